@@ -1,0 +1,282 @@
+"""Turns the declared surface into flat wrappers: one Wrapper per Python-visible
+flat function, each with the Forms its overloads and default arguments give."""
+
+import copy
+import re
+
+from .model import Class, DataMember, Function, Param
+
+# Overload precedence per argument kind: lower is tried first. Wrapped pointers
+# come before numbers, numbers before characters and text.
+PRECEDENCE = {
+    "pointer": 0, "void_pointer": 10, "bool": 15, "enum": 45, "signed": 50, "unsigned": 50,
+    "float": 80, "double": 90, "char": 130, "cstring": 140, "text": 140, "std_string": 140, "pyobject": 200,
+}
+
+
+class Arg:
+    """One Python-side argument of a form (self included)."""
+
+    def __init__(self, name, type_info, cpp_index, param=None, role="param"):
+        self.name = name
+        self.type = type_info
+        self.cpp_index = cpp_index  # position among the C++ parameters, -1 for self
+        self.param = param
+        self.role = role  # self, param, value (setter value)
+
+
+class Form:
+    def __init__(self, wrapper_name, owner):
+        self.flat = wrapper_name
+        self.owner = owner  # Class or None
+        self.args = []  # Args taken from Python, in order
+        self.cpp_params = []  # (Param, TypeInfo) of the native call, the form's cut
+        self.member = None  # Function or DataMember
+        self.kind = None  # method static free ctor dtor get set forward-...
+        self.result = None
+        self.keep_gil = False
+        self.index_error = False
+        self.call = None  # C++ expression with $self and $N placeholders
+        self.body = None
+        self.forward = None  # smart pointer prefix when forwarded
+        self.prototype = ""
+        self.doc_name = ""
+
+    @property
+    def count(self):
+        return len(self.args)
+
+    def precedence(self):
+        return tuple(PRECEDENCE.get(a.type.kind, 100) for a in self.args)
+
+
+class Wrapper:
+    def __init__(self, name, owner=None):
+        self.name = name
+        self.owner = owner
+        self.forms = []
+        self.doc_text = None
+        self.comparison = name.endswith("___eq__") or name.endswith("___ne__")
+        self.kind = "function"
+
+    @property
+    def dispatch(self):
+        return len(self.forms) > 1
+
+
+def expand_defaults(params):
+    """Cuts of a parameter list: the full list, then one per trailing default left out."""
+    cuts = [len(params)]
+    i = len(params)
+    while i > 0 and (params[i - 1].default is not None or not params[i - 1].from_python):
+        i -= 1
+        if params[i].default is not None:
+            cuts.append(i)
+    return cuts
+
+
+class Builder:
+    def __init__(self, module):
+        self.module = module
+        self.wrappers = {}  # name -> Wrapper, in creation order
+        self.class_list = []  # wrapped classes in order
+
+    def wrapper(self, name, owner=None):
+        if name not in self.wrappers:
+            self.wrappers[name] = Wrapper(name, owner)
+        return self.wrappers[name]
+
+    # -- entry point ----------------------------------------------------------
+    def run(self):
+        m = self.module
+        self.instantiate_templates()
+        self.resolve_bases()
+        for name in m.class_order:
+            cls = m.classes[name]
+            if cls.opaque:
+                continue
+            self.class_list.append(cls)
+            self.build_class(cls)
+        for fn in m.functions:
+            self.add_function(fn, owner=None, flat=fn.python_name)
+        for text in m.extra_types:
+            m.analyse(text)
+        self.ensure_class_descriptors()
+        return self
+
+    def instantiate_templates(self):
+        m = self.module
+        for inst in m.instantiations:
+            template = m.templates[inst.template]
+            param = template.template_param
+            if template.has("named_instances"):
+                name = scope_of(template.name) + "::" + inst.python_name
+            else:
+                name = "%s< %s >" % (inst.template, inst.argument)
+            cls = Class(name, [], dict(template.attrs), None)
+            cls.attrs.setdefault("python_name", [inst.python_name or template.short_name])
+            cls.bases = [(substitute(b, param, inst.argument), v) for b, v in template.bases]
+            if not template.has("named_instances"):
+                cls.attrs.setdefault("cpp", ["%s<%s>" % (inst.template, m.compiled(inst.argument))])
+            for member in template.members:
+                clone = copy.deepcopy(member)
+                if isinstance(clone, Function) and clone.kind in ("ctor", "dtor"):
+                    clone.name = clone.name  # constructors keep their role
+                if isinstance(clone, Function):
+                    clone.result_text = substitute(clone.result_text, param, inst.argument) if clone.result_text else None
+                    for p in clone.params:
+                        p.type_text = substitute(p.type_text, param, inst.argument)
+                else:
+                    clone.type_text = substitute(clone.type_text, param, inst.argument)
+                cls.members.append(clone)
+            m.add_class(cls)
+
+    def resolve_bases(self):
+        m = self.module
+        for cls in m.classes.values():
+            cls.base_classes = []
+            for text, virtual in cls.bases:
+                kind, found = m.lookup(text.strip(), scope_of(cls.name))
+                if kind != "class":
+                    raise ValueError("base %s of %s is not a declared class" % (text, cls.name))
+                cls.base_classes.append(found)
+
+    def ensure_class_descriptors(self):
+        m = self.module
+        for cls in m.classes.values():
+            m.descriptor_for(cls.name, [], cls, 1)
+
+    # -- classes ----------------------------------------------------------------
+    def self_text(self, cls, const):
+        shown = cls.attrs.get("shown", [cls.name])[0]
+        return shown + (" const *" if const else " *")
+
+    def build_class(self, cls):
+        prefix = cls.python_name
+        keep_gil = cls.has("director")
+        for member in cls.members:
+            if isinstance(member, DataMember):
+                self.add_data_member(cls, member, prefix, self_cls=cls, keep_gil=keep_gil)
+                continue
+            if member.kind == "ctor":
+                flat = "new_" + prefix
+            elif member.kind == "dtor":
+                flat = "delete_" + prefix
+            else:
+                flat = prefix + "_" + member.python_name
+            self.add_function(member, owner=cls, flat=flat, keep_gil=keep_gil and member.kind not in ("ctor", "dtor"))
+        if "forward" in cls.attrs:
+            ptr_prefix, pointee_name = cls.attrs["forward"]
+            kind, pointee = self.module.lookup(pointee_name)
+            if kind != "class":
+                raise ValueError("forwarded class %s unknown" % pointee_name)
+            for source in [pointee] + all_bases(pointee):
+                for member in source.members:
+                    if isinstance(member, DataMember):
+                        self.add_data_member(source, member, "_SWIG_" + ptr_prefix, self_cls=cls, forward=ptr_prefix)
+                    elif member.kind in ("method",):
+                        flat = "_SWIG_%s_%s" % (ptr_prefix, member.python_name)
+                        if flat in self.wrappers and self.wrappers[flat].forms[0].member.name != member.name:
+                            continue
+                        self.add_function(member, owner=source, flat=flat, forward=(ptr_prefix, cls))
+
+    def add_data_member(self, cls, member, prefix, self_cls, keep_gil=False, forward=None):
+        m = self.module
+        scope = scope_of(cls.name)
+        info = m.analyse(member.type_text if not member.array else member.type_text + " *", scope, owner=cls)
+        member.type = info
+        if info.kind == "std_string":
+            m.analyse("std::string *")
+        base_name = "%s_%s" % (prefix, member.name)
+        self_info = m.analyse(self.self_text(self_cls, False), scope)
+        getter = Form(base_name + "_get", cls)
+        getter.kind, getter.member, getter.keep_gil = "get", member, keep_gil
+        getter.forward = forward
+        getter.args = [Arg("self", self_info, -1, role="self")]
+        getter.result = info
+        self.wrapper(base_name + "_get", self_cls).forms.append(getter)
+        if "readonly" in member.attrs:
+            return
+        setter = Form(base_name + "_set", cls)
+        setter.kind, setter.member, setter.keep_gil = "set", member, keep_gil
+        setter.forward = forward
+        value_info = info
+        setter.args = [Arg("self", self_info, -1, role="self"), Arg(member.name, value_info, 0, role="value")]
+        self.wrapper(base_name + "_set", self_cls).forms.append(setter)
+
+    # -- functions ----------------------------------------------------------------
+    def add_function(self, fn, owner, flat, keep_gil=False, forward=None):
+        m = self.module
+        scope = scope_of(owner.name) if owner else fn.namespace
+        for p in fn.params:
+            p.type = m.analyse(p.type_text, scope, owner=owner)
+        fn.result = m.analyse(fn.result_text, scope, owner=owner) if fn.result_text else None
+        for p in fn.params:
+            element = p.attrs.get("list", [])
+            if element and element[0] != "text":
+                m.analyse(element[0], scope)
+        wrapper = self.wrapper(flat, forward[1] if forward else owner)
+        for cut in expand_defaults(fn.params):
+            form = Form(flat, owner)
+            form.member = fn
+            form.kind = fn.kind
+            form.keep_gil = keep_gil or "keep_gil" in fn.attrs
+            form.index_error = "index_error" in fn.attrs
+            form.body = fn.attrs.get("body", [None])[0]
+            form.call = fn.attrs.get("call", [None])[0]
+            form.result = fn.result
+            form.cpp_params = fn.params[:cut]
+            if forward:
+                form.forward = forward[0]
+                self_cls = forward[1]
+                form.args.append(Arg("self", m.analyse(self.self_text(self_cls, fn.const), scope_of(self_cls.name)),
+                                     -1, role="self"))
+            elif fn.kind in ("method", "dtor"):
+                form.args.append(Arg("self", m.analyse(self.self_text(owner, fn.const), scope), -1, role="self"))
+            if fn.kind == "ctor" and owner.has("director"):
+                form.args.append(Arg("self", m.analyse("PyObject *"), -1, role="pyself"))
+            for index, p in enumerate(form.cpp_params):
+                if p.from_python:
+                    form.args.append(Arg(p.name, p.type, index, param=p))
+            form.prototype = self.prototype(fn, owner, form.cpp_params)
+            wrapper.forms.append(form)
+        if "doc" in fn.attrs and wrapper.doc_text is None:
+            wrapper.doc_text = fn.attrs["doc"][0]
+
+    def prototype(self, fn, owner, params):
+        native = fn.attrs.get("native", [None])[0]
+        if fn.kind == "ctor":
+            name = "%s::%s" % (owner.name, native or owner.short_name)
+        elif fn.kind == "dtor":
+            name = "%s::~%s" % (owner.name, owner.short_name)
+        elif owner is not None:
+            name = "%s::%s" % (owner.attrs.get("shown", [owner.name])[0], native or fn.name)
+        else:
+            name = "%s::%s" % (fn.namespace, native or fn.name) if fn.namespace else (native or fn.name)
+        text = "%s(%s)" % (name, ",".join(p.type_text for p in params))
+        return text + (" const" if fn.const else "")
+
+
+def substitute(text, param, argument):
+    return re.sub(r"\b%s\b" % re.escape(param), argument, text) if text else text
+
+
+def scope_of(name):
+    # Template arguments may hold '::'; the scope is that of the template name.
+    head = name.split("<", 1)[0]
+    return head.rsplit("::", 1)[0] if "::" in head else ""
+
+
+def all_bases(cls):
+    out = []
+    for b in cls.base_classes:
+        if b not in out:
+            out.append(b)
+        for bb in all_bases(b):
+            if bb not in out:
+                out.append(bb)
+    return out
+
+
+def descendants(module, cls):
+    return [c for c in module.classes.values() if cls in all_bases(c)]

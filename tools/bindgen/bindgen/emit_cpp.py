@@ -1,0 +1,641 @@
+"""C++ emission: wrapper translation units, the method table with docstrings,
+the type table with its cast lists, the constant table and module start-up."""
+
+import os
+import re
+
+from .build import all_bases, descendants
+
+RT = "pycorv::rt"
+
+
+def c_string(text):
+    out = []
+    for ch in text.encode("utf-8"):
+        c = chr(ch)
+        if c == "\\":
+            out.append("\\\\")
+        elif c == '"':
+            out.append('\\"')
+        elif c == "\n":
+            out.append("\\n")
+        elif 32 <= ch < 127:
+            out.append(c)
+        else:
+            out.append("\\%03o" % ch)
+    return '"' + "".join(out) + '"'
+
+
+def int_literal(value, signed):
+    if signed:
+        if value == -(2 ** 63):
+            return "(-9223372036854775807LL - 1)"
+        return "%dLL" % value
+    return "%dULL" % value
+
+
+def strip_type(text):
+    """Compiled spelling without references and without const qualifiers."""
+    text = text.replace("&", " ")
+    words = [w for w in text.replace("*", " * ").split() if w != "const"]
+    return " ".join(words).replace(" *", "*")
+
+
+class CppEmitter:
+    def __init__(self, builder, module_name, options):
+        self.b = builder
+        self.m = builder.module
+        self.module_name = module_name
+        self.options = options
+        self.descriptors = sorted(self.m.descriptors.values(), key=lambda d: d.mangled.encode())
+        for i, d in enumerate(self.descriptors):
+            d.index = i
+
+    # -- helpers ------------------------------------------------------------------
+    def desc(self, d):
+        return "module_types[%d] /* %s */" % (d.index, d.mangled)
+
+    def compiled(self, text):
+        return self.m.compiled(text)
+
+    def class_cpp(self, cls):
+        return self.compiled(cls.cpp_name)
+
+    # -- argument conversion ------------------------------------------------------
+    def convert_arg(self, form, arg, i):
+        t = arg.type
+        var = "v%d" % i
+        text = c_string(t.text)
+        k = t.kind
+        if arg.role == "pyself":
+            return "PyObject* %s = a[%d];" % (var, i), var
+        if arg.role == "self":
+            ptype = strip_type(self.compiled(t.text))
+            if form.kind == "dtor":
+                return ("%s %s; if (!a.pointer(%d, %s, &%s, %s, %s::UNWRAP_DISOWN)) return nullptr;"
+                        % (ptype, var, i, self.desc(t.descriptor), var, text, RT)), var
+            if form.kind == "set":
+                return ("%s %s; if (!a.pointer(%d, %s, &%s, %s)) return nullptr;"
+                        % (ptype, var, i, self.desc(t.descriptor), var, text)), var
+            return ("%s %s; if (!a.self(%d, %s, &%s, %s)) return nullptr;"
+                    % (ptype, var, i, self.desc(t.descriptor), var, text)), var
+        if k == "bool":
+            return "bool %s; if (!a.boolean(%d, &%s, %s)) return nullptr;" % (var, i, var, text), var
+        if k in ("signed", "enum"):
+            ctype = strip_type(self.compiled(t.base)) if k == "signed" else strip_type(t.cpp_base)
+            return ("%s %s; if (!a.signed_int(%d, &%s, %s, %s, %s)) return nullptr;"
+                    % (ctype, var, i, var, int_literal(t.lo, True), int_literal(t.hi, True), text)), var
+        if k == "unsigned":
+            ctype = strip_type(self.compiled(t.base))
+            return ("%s %s; if (!a.unsigned_int(%d, &%s, %s, %s)) return nullptr;"
+                    % (ctype, var, i, var, int_literal(t.hi, False), text)), var
+        if k in ("double", "float"):
+            return "%s %s; if (!a.real(%d, &%s, %s)) return nullptr;" % (k, var, i, var, text), var
+        if k == "char":
+            return "char %s; if (!a.character(%d, &%s, %s)) return nullptr;" % (var, i, var, text), var
+        if k == "cstring":
+            use = var if t.const else "const_cast<char*>(%s)" % var
+            return "const char* %s; if (!a.cstring(%d, &%s, %s)) return nullptr;" % (var, i, var, text), use
+        if k == "std_string":
+            return ("const std::string* %s; if (!a.std_string(%d, &%s, %s, %s)) return nullptr;"
+                    % (var, i, var, text, "true" if t.ref else "false")), "*" + var
+        if k == "void_pointer":
+            return "void* %s; if (!a.void_pointer(%d, &%s, %s)) return nullptr;" % (var, i, var, text), var
+        if k == "pyobject":
+            return "PyObject* %s = a[%d];" % (var, i), var
+        if k == "text":
+            return ("std::string s%d; if (!a.text(%d, &s%d)) return nullptr; %s %s(s%d.c_str());"
+                    % (i, i, i, strip_type(t.cpp_base), var, i)), var
+        if k == "pointer":
+            ptype = strip_type(self.compiled(t.text))
+            if not t.levels:
+                ptype += "*"
+            if t.levels and not t.ref:
+                return ("%s %s; if (!a.pointer(%d, %s, &%s, %s)) return nullptr;"
+                        % (ptype, var, i, self.desc(t.descriptor), var, text)), var
+            return ("%s %s; if (!a.reference(%d, %s, &%s, %s)) return nullptr;"
+                    % (ptype, var, i, self.desc(t.descriptor), var, text)), "*" + var
+        raise ValueError("no conversion for %s in %s" % (t, form.flat))
+
+    def local_param(self, p, index):
+        """Parameters the wrapper fills itself: output values and list results."""
+        t = p.type
+        var = "o%d" % index
+        base = strip_type(t.cpp_base if t.kind != "pointer" else self.compiled(t.base))
+        decl = "%s %s{};" % (base, var)
+        use = ("&" + var) if t.levels else var
+        return decl, use, var
+
+    # -- result conversion --------------------------------------------------------
+    def result_code(self, t, var, own_flags="0"):
+        k = t.kind
+        if k == "bool":
+            return "%s::from_bool(%s)" % (RT, var)
+        if k in ("signed", "enum"):
+            return "%s::from_signed(static_cast<long long>(%s))" % (RT, var)
+        if k == "unsigned":
+            return "%s::from_unsigned(static_cast<unsigned long long>(%s))" % (RT, var)
+        if k in ("double", "float"):
+            return "%s::from_double(%s)" % (RT, var)
+        if k == "char":
+            return "%s::from_char(%s)" % (RT, var)
+        if k == "cstring":
+            return "%s::from_cstring(%s)" % (RT, var)
+        if k == "std_string":
+            return "%s::from_string(%s.data(), %s.size())" % (RT, var, var)
+        if k == "text":
+            return "%s::from_text_strict(%s.c_str())" % (RT, var)
+        raise ValueError("no result conversion for %s" % t)
+
+    def call_expression(self, form, call_args):
+        fn = form.member
+        target = "(*self_)" if form.forward else None
+        if form.call:
+            expr = form.call
+            selfexpr = "((*v0).operator->())" if form.forward else "v0"
+            expr = expr.replace("$self", selfexpr)
+            for idx in range(len(fn.params), 0, -1):
+                expr = expr.replace("$%d" % idx, call_args.get(idx - 1, "/*omitted*/"))
+            return expr
+        args = ", ".join(call_args[j] for j in range(len(form.cpp_params)))
+        if form.kind == "ctor":
+            return "new %s(%s)" % (self.class_cpp(form.owner), args)
+        if form.kind == "static":
+            return "%s::%s(%s)" % (self.class_cpp(form.owner), fn.name, args)
+        if form.kind == "free":
+            ns = fn.namespace + "::" if fn.namespace else ""
+            return "%s%s(%s)" % (ns, fn.name, args)
+        del target
+        obj = "(*v0)->" if form.forward else "v0->"
+        return "%s%s(%s)" % (obj, fn.name, args)
+
+    def invoke(self, form, body):
+        mode = []
+        if form.keep_gil:
+            mode.append("pycorv::wrap::KeepGil")
+        if form.index_error:
+            mode.append("pycorv::wrap::IndexErrors")
+        mode = " | ".join(mode) or "pycorv::wrap::ReleaseGil"
+        return "  if (!pycorv::wrap::invoke<%s>([&] { %s })) return nullptr;" % (mode, body)
+
+    def form_function(self, form, fname):
+        if form.body:
+            return ("PyObject* %s(PyObject* module, PyObject* args) { return %s(module, args); }\n"
+                    % (fname, form.body))
+        lines = ["PyObject* %s(PyObject*, PyObject* args) {" % fname,
+                 "  %s::Args a(%s, args, %d);" % (RT, c_string(form.flat), form.count),
+                 "  if (!a) return nullptr;"]
+        call_args = {}
+        for i, arg in enumerate(form.args):
+            if form.kind == "set" and arg.role == "value":
+                lines.append("  " + self.setter_value(form, arg, i))
+                continue
+            code, use = self.convert_arg(form, arg, i)
+            lines.append("  " + code)
+            if arg.cpp_index >= 0:
+                call_args[arg.cpp_index] = use
+        if form.kind in ("get", "set"):
+            lines += self.data_member_body(form)
+            lines.append("}")
+            return "\n".join(lines) + "\n"
+        outputs = []
+        for index, p in enumerate(form.cpp_params):
+            if not p.from_python:
+                decl, use, var = self.local_param(p, index)
+                lines.append("  " + decl)
+                call_args[index] = use
+                outputs.append((p, var))
+        expr = self.call_expression(form, call_args)
+        t = form.result
+        if form.kind == "ctor":
+            ptype = self.class_cpp(form.owner) + "*"
+            lines.append("  %s r = nullptr;" % ptype)
+            lines.append(self.invoke(form, "r = %s;" % expr))
+            d = self.m.descriptor_for(form.owner.name, [], form.owner, 1)
+            result = "%s::wrap_pointer(r, %s, %s::WRAP_OWN | %s::WRAP_NO_PROXY)" % (RT, self.desc(d), RT, RT)
+        elif form.kind == "dtor":
+            lines.append(self.invoke(form, "delete v0;"))
+            result = "%s::none()" % RT
+        elif t is None or t.kind == "void":
+            lines.append(self.invoke(form, "%s;" % expr))
+            result = "%s::none()" % RT
+        elif t.kind == "pyobject":
+            lines.append("  PyObject* r = nullptr;")
+            lines.append(self.invoke(form, "r = %s;" % expr))
+            result = "r"
+        elif t.kind == "pointer":
+            ptype = strip_type(self.compiled(t.text))
+            d = self.desc(t.descriptor)
+            if t.levels == 0 and not t.ref:
+                cls_type = strip_type(self.compiled(t.base))
+                lines.append("  std::unique_ptr<%s> r;" % cls_type)
+                lines.append(self.invoke(form, "r.reset(new %s(%s));" % (cls_type, expr)))
+                result = "%s::wrap_pointer(r.release(), %s, %s::WRAP_OWN)" % (RT, d, RT)
+            else:
+                if t.ref:
+                    ptype = strip_type(self.compiled(t.text)) + "*"
+                    body = "r = const_cast<%s>(&(%s));" % (ptype, expr)
+                else:
+                    body = "r = const_cast<%s>(%s);" % (ptype, expr)
+                lines.append("  %s r = nullptr;" % ptype)
+                lines.append(self.invoke(form, body))
+                own = "%s::WRAP_OWN" % RT if "new_object" in form.member.attrs else "0"
+                result = "%s::wrap_pointer(r, %s, %s)" % (RT, d, own)
+        elif t.kind == "text" and t.ref:
+            base = strip_type(t.cpp_base)
+            lines.append("  const %s* r = nullptr;" % base)
+            lines.append(self.invoke(form, "r = &(%s);" % expr))
+            result = self.result_code(t, "(*r)")
+        else:
+            if t.kind == "cstring":
+                ctype = "const char*"
+            elif t.kind == "std_string":
+                ctype = "std::string"
+            elif t.kind == "text":
+                ctype = strip_type(t.cpp_base)
+            else:
+                ctype = strip_type(self.compiled(t.base)) if t.kind != "enum" else strip_type(t.cpp_base)
+            lines.append("  %s r{};" % ctype)
+            lines.append(self.invoke(form, "r = %s;" % expr))
+            result = self.result_code(t, "r")
+        if outputs:
+            lines.append("  PyObject* result = %s;" % result)
+            for p, var in outputs:
+                lines.append("  result = %s::append_output(result, %s);" % (RT, self.output_value(p, var)))
+            lines.append("  return result;")
+        else:
+            lines.append("  return %s;" % result)
+        lines.append("}")
+        return "\n".join(lines) + "\n"
+
+    def output_value(self, p, var):
+        if "list" in p.attrs:
+            element = p.attrs["list"][0] if p.attrs["list"] else "text"
+            if element == "text":
+                conv = "%s::from_text_strict(e.c_str())" % RT
+            else:
+                t = self.m.analyse(element)
+                conv = "%s::wrap_pointer(const_cast<%s>(e), %s, 0)" % (
+                    RT, strip_type(self.compiled(t.text)), self.desc(t.descriptor))
+            return ("[&]() -> PyObject* { PyObject* list = PyList_New(0); if (!list) return nullptr; "
+                    "for (const auto& e : %s) { PyObject* item = %s; "
+                    "if (!item || PyList_Append(list, item) < 0) { Py_XDECREF(item); Py_DECREF(list); return nullptr; } "
+                    "Py_DECREF(item); } return list; }()" % (var, conv))
+        return self.result_code(p.type, var)
+
+    # -- data members -------------------------------------------------------------
+    def member_access(self, form):
+        name = form.member.name
+        return ("(*v0)->%s" if form.forward else "v0->%s") % name
+
+    def setter_value(self, form, arg, i):
+        member = form.member
+        t = arg.type
+        text = c_string(t.text)
+        if member.array:
+            elem = strip_type(self.compiled(member.type_text)) + "*"
+            shown = c_string("%s [%s]" % (member.type_text, member.array))
+            return ("%s v%d; if (!a.pointer(%d, %s, &v%d, %s)) return nullptr; "
+                    "if (!v%d) { %s::null_variable_error(%s, %s); return nullptr; }"
+                    % (elem, i, i, self.desc(t.descriptor), i, text, i, RT, c_string(member.name), shown))
+        code, _ = self.convert_arg(form, arg, i)
+        return code
+
+    def data_member_body(self, form):
+        member = form.member
+        t = member.type
+        access = self.member_access(form)
+        lines = []
+        if form.kind == "get":
+            if member.array or t.kind == "pointer" or t.kind == "std_string":
+                if member.array:
+                    ptype = strip_type(self.compiled(member.type_text)) + "*"
+                    body = "r = const_cast<%s>(%s);" % (ptype, access)
+                    d = t.descriptor
+                elif t.kind == "std_string":
+                    ptype = "std::string*"
+                    body = "r = &%s;" % access
+                    d = self.m.analyse("std::string *").descriptor
+                elif t.levels and not t.ref:
+                    ptype = strip_type(self.compiled(t.text))
+                    body = "r = %s;" % access
+                    d = t.descriptor
+                else:
+                    ptype = strip_type(self.compiled(t.base)) + "*"
+                    body = "r = const_cast<%s>(&%s);" % (ptype, access)
+                    d = t.descriptor
+                lines.append("  %s r = nullptr;" % ptype)
+                lines.append(self.invoke(form, body))
+                lines.append("  return %s::wrap_pointer(r, %s, 0);" % (RT, self.desc(d)))
+            else:
+                ctype = strip_type(t.cpp_base) if t.kind in ("enum", "text") else (
+                    "const char*" if t.kind == "cstring" else strip_type(self.compiled(t.base)))
+                lines.append("  %s r{};" % ctype)
+                lines.append(self.invoke(form, "r = %s;" % access))
+                lines.append("  return %s;" % self.result_code(t, "r"))
+            return lines
+        # setter
+        if member.array:
+            body = "if (v0) for (size_t k = 0; k < %s; ++k) %s[k] = v1[k];" % (member.array, access)
+        elif t.kind == "pointer" and t.ref:
+            body = "(void)v0; (void)v1;"  # a reference member cannot be rebound
+        elif t.kind == "pointer" and not t.levels:
+            body = "if (v0) %s = *v1;" % access
+        elif t.kind == "std_string":
+            body = "if (v0) %s = *v1;" % access
+        else:
+            body = "if (v0) %s = v1;" % access
+        lines.append(self.invoke(form, body))
+        lines.append("  return %s::none();" % RT)
+        return lines
+
+    # -- dispatch -------------------------------------------------------------------
+    def check(self, arg, v):
+        t = arg.type
+        k = t.kind
+        if arg.role == "pyself" or k == "pyobject":
+            return "true"
+        if k == "pointer":
+            return "%s::can_pointer(%s, %s)" % (RT, v, self.desc(t.descriptor))
+        if k == "bool":
+            return "%s::can_bool(%s)" % (RT, v)
+        if k in ("signed", "enum"):
+            return "%s::can_signed(%s, %s, %s)" % (RT, v, int_literal(t.lo, True), int_literal(t.hi, True))
+        if k == "unsigned":
+            return "%s::can_unsigned(%s, %s)" % (RT, v, int_literal(t.hi, False))
+        if k in ("double", "float", "char"):
+            return "%s::can_%s(%s)" % (RT, k, v)
+        if k in ("cstring", "text"):
+            return "%s::can_text(%s)" % (RT, v)
+        if k == "std_string":
+            return "%s::can_std_string(%s)" % (RT, v)
+        if k == "void_pointer":
+            return "%s::can_void_pointer(%s)" % (RT, v)
+        raise ValueError(k)
+
+    def wrapper_code(self, w):
+        fname = "W_" + w.name
+        if not w.dispatch:
+            return self.form_function(w.forms[0], fname)
+        out = []
+        for j, form in enumerate(w.forms):
+            out.append("static " + self.form_function(form, "%s__%d" % (fname, j)))
+        lines = ["PyObject* %s(PyObject* module, PyObject* args) {" % fname,
+                 "  const Py_ssize_t n = PyTuple_Check(args) ? PyTuple_GET_SIZE(args) : -1;",
+                 "  PyObject* const* v = n > 0 ? &PyTuple_GET_ITEM(args, 0) : nullptr;",
+                 "  (void)v;"]
+        counts = sorted({f.count for f in w.forms})
+        for n in counts:
+            candidates = [(j, f) for j, f in enumerate(w.forms) if f.count == n]
+            candidates.sort(key=lambda jf: jf[1].precedence())
+            lines.append("  if (n == %d) {" % n)
+            for j, f in candidates:
+                cond = " && ".join(self.check(arg, "v[%d]" % i) for i, arg in enumerate(f.args)) or "true"
+                lines.append("    if (%s) return %s__%d(module, args);" % (cond, fname, j))
+            lines.append("  }")
+        if w.comparison:
+            lines.append("  return %s::not_implemented();" % RT)
+        else:
+            protos = "".join("    %s\n" % f.prototype for f in w.forms)
+            lines.append("  return %s::no_matching_form(%s, %s);" % (RT, c_string(w.name), c_string(protos)))
+        lines.append("}")
+        out.append("\n".join(lines) + "\n")
+        return "\n".join(out)
+
+    # -- docstrings -----------------------------------------------------------------
+    def result_doc(self, form):
+        if form.kind == "ctor":
+            return form.owner.python_name
+        t = form.result if form.kind != "get" else form.member.type
+        if form.kind in ("set", "dtor") or t is None or t.kind == "void":
+            return None
+        if "result_doc" in getattr(form.member, "attrs", {}):
+            return form.member.attrs["result_doc"][0]
+        if form.kind == "get" and form.member.array:
+            return form.member.type_text + " *"
+        if t.cls is not None:
+            return t.cls.python_name
+        if t.kind == "cstring":
+            return "char const *"
+        return " ".join(w for w in t.text.replace("&", "").split() if w != "const") if t.kind != "pointer" else t.text
+
+    @staticmethod
+    def show_default(text):
+        mapping = {"true": "True", "false": "False", "NULL": "None", "nullptr": "None"}
+        if text in mapping:
+            return mapping[text]
+        m = re.match(r"^(-?(?:0[xX][0-9a-fA-F]+|\d+(?:\.\d*)?))[uUlL]*$", text)
+        return m.group(1) if m else text
+
+    def docstring(self, w):
+        blocks = []
+        last = len(w.forms) - 1
+        for j, form in enumerate(w.forms):
+            full = len(form.cpp_params) == len(getattr(form.member, "params", []))
+            shown_args = [a for a in form.args if a.role != "self" or j == last]
+            names = []
+            for a in shown_args:
+                name = "arg%d" % (form.args.index(a) + 1) if a.role == "pyself" else a.name
+                if full and a.param is not None and a.param.default is not None and "hide_default" not in a.param.attrs:
+                    name += "=" + self.show_default(a.param.default)
+                names.append(name)
+            if j == last:
+                title = w.name
+            elif form.kind == "ctor":
+                title = form.owner.python_name
+            else:
+                title = getattr(form.member, "python_name", form.member.name)
+            sig = "%s(%s)" % (title, ", ".join(names))
+            result = self.result_doc(form)
+            if result:
+                sig += " -> " + result
+            block = sig + "\n"
+            if shown_args:
+                block += "\nParameters\n----------\n"
+                for a in shown_args:
+                    if a.role == "pyself":
+                        block += "%s: PyObject *\n" % ("arg%d" % (form.args.index(a) + 1))
+                    elif a.role == "value" and form.member.array:
+                        block += "%s: %s\n" % (a.name, form.member.type_text + " *")
+                    else:
+                        block += "%s: %s\n" % (a.name, a.type.text)
+                block += "\n"
+            blocks.append(block)
+        if len(blocks) == 1 and not w.doc_text and not w.forms[0].args:
+            return blocks[0].rstrip("\n")
+        doc = "\n" + "".join(blocks)
+        if w.doc_text:
+            ref = ""
+            result = self.result_doc(w.forms[0])
+            if result:
+                ref += result + "\n"
+            ref += w.forms[0].prototype + "\n\n" + w.doc_text.rstrip("\n") + "\n"
+            doc += "\n" + ref
+        return doc
+
+    # -- files ------------------------------------------------------------------------
+    def prelude(self):
+        lines = ["// Generated by bindgen from the declaration files. Do not edit.",
+                 '#include "pycorv/runtime.h"',
+                 '#include "pycorv/wrap_support.h"',
+                 "#include <memory>",
+                 "#include <string>"]
+        for inc in self.m.includes:
+            lines.append('#include "%s"' % inc)
+        lines.append('#include "module_wrappers.h"')
+        return "\n".join(lines) + "\n"
+
+    def header(self):
+        lines = ["// Generated by bindgen. Do not edit.", "#pragma once", '#include "pycorv/runtime.h"',
+                 "extern pycorv::rt::TypeDescriptor* module_types[];"]
+        for w in self.b.wrappers.values():
+            lines.append("PyObject* W_%s(PyObject*, PyObject*);" % w.name)
+            for f in w.forms:
+                if f.body:
+                    lines.append("PyObject* %s(PyObject*, PyObject*);" % f.body)
+        return "\n".join(sorted(set(lines), key=lines.index)) + "\n"
+
+    def wrapper_units(self, count):
+        units = [[] for _ in range(count)]
+        sizes = [0] * count
+        for w in self.b.wrappers.values():
+            code = self.wrapper_code(w)
+            k = sizes.index(min(sizes))
+            units[k].append(code)
+            sizes[k] += len(code)
+        return [self.prelude() + "\n" + "\n".join(u) for u in units]
+
+    def converters(self):
+        out, entries = [], {}
+        ident = False
+        for d in self.descriptors:
+            lst = [("&T%s" % d.mangled, "nullptr")]
+            if d.cls is not None and d.levels == 1 and not d.cls.opaque:
+                # Upcasts need complete types: forward-declared classes get none.
+                for sub in [c for c in descendants(self.m, d.cls) if not c.opaque]:
+                    sd = self.m.descriptor_for(sub.name, [], sub, 1)
+                    fname = "convert_%d_%d" % (d.index, len(out))
+                    out.append("void* %s(void* p, int*) { return static_cast<%s*>(static_cast<%s*>(p)); }"
+                               % (fname, self.class_cpp(d.cls), self.class_cpp(sub)))
+                    lst.append(("&T%s" % sd.mangled, fname))
+            if d.levels == 2 and getattr(d, "pointee", None) is not None:
+                for sub in descendants(self.m, d.pointee):
+                    sd = self.m.descriptors.get("_p_p_" + sub_mangled(sub))
+                    if sd is not None:
+                        ident = True
+                        lst.append(("&T%s" % sd.mangled, "convert_identity"))
+            entries[d.mangled] = lst
+        if ident:
+            out.insert(0, "void* convert_identity(void* p, int*) { return p; }")
+        return out, entries
+
+    def module_unit(self):
+        lines = [self.prelude(), "namespace {", "using namespace pycorv;"]
+        for d in self.descriptors:
+            readable = c_string("|".join(d.readable)) if d.readable else "nullptr"
+            lines.append("rt::TypeDescriptor T%s = {%s, %s, nullptr, nullptr, nullptr, 0};"
+                         % (d.mangled, c_string(d.mangled), readable))
+        convs, entries = self.converters()
+        lines += convs
+        for d in self.descriptors:
+            items = ", ".join("{%s, %s, nullptr, nullptr}" % e for e in entries[d.mangled])
+            lines.append("rt::CastEntry C%s[] = {%s, {nullptr, nullptr, nullptr, nullptr}};" % (d.mangled, items))
+        lines.append("rt::TypeDescriptor* initial_types[] = {%s};"
+                     % ", ".join("&T" + d.mangled for d in self.descriptors))
+        lines.append("rt::CastEntry* initial_casts[] = {%s};" % ", ".join("C" + d.mangled for d in self.descriptors))
+        lines.append("}  // namespace")
+        n = len(self.descriptors)
+        lines.append("pycorv::rt::TypeDescriptor* module_types[%d];" % (n + 1))
+        lines.append("static pycorv::rt::TypeTable module_table = {module_types, %d, nullptr, nullptr, nullptr, nullptr};" % n)
+        # registration functions
+        for cls in self.b.class_list:
+            d = self.m.descriptor_for(cls.name, [], cls, 1)
+            lines.append("static PyObject* R_%s(PyObject*, PyObject* args) { return pycorv::rt::register_class(args, %s); }"
+                         % (cls.python_name, self.desc(d)))
+        # variables
+        for var in self.m.variables:
+            t = self.m.analyse(var.type_text)
+            lines.append("static PyObject* get_%s() { return %s; }" % (var.name, self.result_code(t, "(%s)" % var.expr)))
+            lines.append('static int set_%s(PyObject*) { return pycorv::rt::readonly_variable("Variable %s is read-only."); }'
+                         % (var.name, var.name))
+        # method table
+        lines.append("static PyMethodDef module_methods[] = {")
+        for w in self.b.wrappers.values():
+            lines.append("  {%s, W_%s, METH_VARARGS, %s}," % (c_string(w.name), w.name, c_string(self.docstring(w))))
+        for cls in self.b.class_list:
+            lines.append('  {"%s_swigregister", R_%s, METH_VARARGS, nullptr},' % (cls.python_name, cls.python_name))
+        lines.append('  {"SWIG_PyInstanceMethod_New", pycorv::rt::instance_method_new, METH_O, nullptr},')
+        lines.append("  {nullptr, nullptr, 0, nullptr}};")
+        # constants
+        lines += self.constant_table()
+        lines.append("static PyModuleDef module_def = {PyModuleDef_HEAD_INIT, %s, nullptr, -1, module_methods, "
+                     "nullptr, nullptr, nullptr, nullptr};" % c_string(self.module_name))
+        lines.append("PyMODINIT_FUNC PyInit_%s() {" % self.module_name)
+        lines.append("  PyObject* m = PyModule_Create2(&module_def, 1013);")
+        lines.append("  if (!m) return nullptr;")
+        lines.append("  PyObject* d = PyModule_GetDict(m);")
+        lines.append("  pycorv::rt::init_type_table(&module_table, initial_types, initial_casts);")
+        if not self.options.get("no_numpy"):
+            lines.append("  if (!pycorv::rt::import_numpy()) { Py_DECREF(m); return nullptr; }")
+        lines.append("  PyObject* cvar = pycorv::rt::varlink_instance();")
+        lines.append('  PyDict_SetItemString(d, "cvar", cvar);')
+        hooked = {g.name for g in self.m.constants if g.kind == "hook"}
+        for var in self.m.variables:
+            if var.name not in hooked:
+                lines.append('  pycorv::rt::varlink_add(cvar, "%s", get_%s, set_%s);' % (var.name, var.name, var.name))
+        lines.append("  pycorv::rt::install_constants(d, module_constants, sizeof(module_constants) / sizeof(module_constants[0]));")
+        if "exception" not in hooked:
+            lines.append('  pycorv::rt::create_exception_class(d, "%s.CorvexException");' % self.module_name)
+        lines.append("  pycorv::rt::enable_threads();")
+        lines.append("  return m;")
+        lines.append("}")
+        return "\n".join(lines) + "\n"
+
+    def constant_table(self):
+        from .constants import expand_constants
+        lines = []
+        entries = []
+        for item in expand_constants(self.m, self.options.get("include_dirs", [])):
+            kind = item[0]
+            if kind == "int":
+                entries.append('{%s, pycorv::rt::ConstantKind::Integer, static_cast<long>(%s), nullptr, nullptr}'
+                               % (c_string(item[1]), item[2]))
+            elif kind == "text":
+                entries.append('{%s, pycorv::rt::ConstantKind::Text, 0, %s, nullptr}' % (c_string(item[1]), c_string(item[2])))
+            elif kind == "hook":
+                name = item[1]
+                if name == "exception":
+                    lines.append('static void hook_exception(PyObject* d) { pycorv::rt::create_exception_class(d, "%s.CorvexException"); }'
+                                 % self.module_name)
+                else:
+                    lines.append("static void hook_%s(PyObject*) { pycorv::rt::varlink_add(pycorv::rt::varlink_instance(), \"%s\", get_%s, set_%s); }"
+                                 % (name, name, name, name))
+                entries.append("{nullptr, pycorv::rt::ConstantKind::Hook, 0, nullptr, hook_%s}" % name)
+        if not entries:
+            entries.append("{nullptr, pycorv::rt::ConstantKind::Hook, 0, nullptr, [](PyObject*) {}}")
+            lines.append("// no constants")
+        lines.append("static const pycorv::rt::ConstantDef module_constants[] = {\n  %s};" % ",\n  ".join(entries))
+        self.constant_count = len(entries)
+        return lines
+
+    def write(self, outdir, units):
+        os.makedirs(outdir, exist_ok=True)
+        files = {"module_wrappers.h": self.header(), "module.cpp": self.module_unit()}
+        for i, code in enumerate(self.wrapper_units(units)):
+            files["wrappers_%d.cpp" % i] = code
+        for name, text in files.items():
+            write_if_changed(os.path.join(outdir, name), text)
+
+
+def sub_mangled(cls):
+    from .model import mangle_name
+    return mangle_name(cls.name)
+
+
+def write_if_changed(path, text):
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)

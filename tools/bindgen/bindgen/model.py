@@ -1,0 +1,381 @@
+"""The declared surface: classes, functions, data members, constants, and the
+analysis of declared type texts into conversion kinds."""
+
+import re
+
+
+class Param:
+    def __init__(self, name, type_text, default, attrs):
+        self.name, self.type_text, self.default, self.attrs = name, type_text, default, attrs
+        self.type = None  # TypeInfo, set by Module.resolve
+
+    @property
+    def from_python(self):
+        """Parameters filled locally (outputs, list results) take no Python argument."""
+        return not ({"out", "list"} & set(self.attrs))
+
+
+class Function:
+    def __init__(self, name, result_text, params, attrs, kind, const=False, namespace=""):
+        self.name = name
+        self.result_text = result_text
+        self.params = params
+        self.attrs = attrs
+        self.kind = kind  # method, static, free, ctor, dtor
+        self.const = const
+        self.namespace = namespace
+        self.result = None  # TypeInfo
+
+    @property
+    def python_name(self):
+        return self.attrs.get("python_name", [self.name])[0]
+
+
+class DataMember:
+    def __init__(self, name, type_text, attrs, array=None):
+        self.name, self.type_text, self.attrs, self.array = name, type_text, attrs, array
+        self.type = None
+
+
+class Class:
+    def __init__(self, name, bases, attrs, template_param=None):
+        self.name = name  # qualified C++ name
+        self.bases = bases  # [(text, virtual)]
+        self.attrs = attrs
+        self.template_param = template_param
+        self.members = []
+        self.opaque = False
+        self.base_classes = []  # resolved Class objects
+
+    @property
+    def short_name(self):
+        return self.name.rsplit("::", 1)[-1]
+
+    @property
+    def python_name(self):
+        return self.attrs.get("python_name", [self.short_name])[0]
+
+    @property
+    def cpp_name(self):
+        return self.attrs.get("cpp", [self.name])[0]
+
+    def has(self, attr):
+        return attr in self.attrs
+
+
+class Variable:
+    def __init__(self, name, type_text, expr, attrs):
+        self.name, self.type_text, self.expr, self.attrs = name, type_text, expr, attrs
+
+
+class ConstantGroup:
+    def __init__(self, kind, name, prefix="", value=None):
+        self.kind, self.name, self.prefix, self.value = kind, name, prefix, value
+
+
+class Instantiation:
+    def __init__(self, template, argument, python_name):
+        self.template, self.argument, self.python_name = template, argument, python_name
+
+
+# ---------------------------------------------------------------------------
+# Types
+# ---------------------------------------------------------------------------
+
+# Plain types: base spelling -> (kind, range). Widths follow the SDK's
+# platform contract: int, long and enumerations are 32 bits.
+INT_RANGES = {
+    "signed char": ("signed", -128, 127),
+    "short": ("signed", -32768, 32767),
+    "int16_t": ("signed", -32768, 32767),
+    "int": ("signed", -2147483648, 2147483647),
+    "long": ("signed", -2147483648, 2147483647),
+    "int32_t": ("signed", -2147483648, 2147483647),
+    "int64_t": ("signed", -(2 ** 63), 2 ** 63 - 1),
+    "long long": ("signed", -(2 ** 63), 2 ** 63 - 1),
+    "__int64": ("signed", -(2 ** 63), 2 ** 63 - 1),
+    "unsigned char": ("unsigned", 0, 255),
+    "uint8_t": ("unsigned", 0, 255),
+    "unsigned short": ("unsigned", 0, 65535),
+    "uint16_t": ("unsigned", 0, 65535),
+    "unsigned int": ("unsigned", 0, 4294967295),
+    "unsigned long": ("unsigned", 0, 4294967295),
+    "uint32_t": ("unsigned", 0, 4294967295),
+    "uint64_t": ("unsigned", 0, 2 ** 64 - 1),
+    "unsigned long long": ("unsigned", 0, 2 ** 64 - 1),
+    "unsigned __int64": ("unsigned", 0, 2 ** 64 - 1),
+    "size_t": ("unsigned", 0, 2 ** 64 - 1),
+}
+# How a shown spelling compiles where it is not C++ on this platform.
+BUILTIN_SPELLINGS = {"__int64": "int64_t", "unsigned __int64": "uint64_t"}
+
+
+class TypeInfo:
+    """A declared type text analysed for conversion.
+
+    kind is one of: void, bool, signed, unsigned, double, float, char, cstring,
+    std_string, void_pointer, pyobject, enum, pointer (wrapped class or opaque
+    type, through a descriptor), text (a text-form class such as the GenICam
+    string).
+    """
+
+    def __init__(self, text):
+        self.text = text  # as shown in messages
+        self.kind = None
+        self.lo = self.hi = None
+        self.base = None  # base spelling (qualified) without cv/pointers
+        self.cls = None  # Class for wrapped classes
+        self.levels = 0  # pointer levels
+        self.ref = False
+        self.const = False
+        self.descriptor = None  # Descriptor for pointer kinds
+        self.cpp = None  # compilable spelling of the whole type
+        self.cpp_base = None  # compilable spelling of the base type
+
+    @property
+    def by_value(self):
+        return self.levels == 0 and not self.ref
+
+    def __repr__(self):
+        return "TypeInfo(%r, %s)" % (self.text, self.kind)
+
+
+def split_type(text):
+    """'Corvex::X const &' -> ('Corvex::X', const, levels, ref, level_consts)."""
+    t = " ".join(text.replace("*", " * ").replace("&", " & ").split())
+    ref = t.endswith(" &") or t == "&"
+    if ref:
+        t = t[:-2].strip()
+    levels = 0
+    while t.endswith("*"):
+        levels += 1
+        t = t[:-1].strip()
+        if t.endswith(" const"):  # pointer itself const: ignore for conversion
+            t = t[:-6].strip()
+    const = False
+    if t.startswith("const "):
+        const, t = True, t[6:]
+    if t.endswith(" const"):
+        const, t = True, t[:-6]
+    for prefix in ("enum ", "class ", "struct "):
+        if t.startswith(prefix):
+            t = t[len(prefix):]
+    return t.strip(), const, levels, ref
+
+
+def mangle_name(text):
+    """Mangle a C++ type spelling (no pointers) into descriptor form."""
+    text = text.strip()
+    m = re.match(r"^(.*?)<(.*)>$", text)
+    if m:
+        args, depth, cur = [], 0, ""
+        for ch in m.group(2):
+            if ch == "," and depth == 0:
+                args.append(cur)
+                cur = ""
+                continue
+            depth += {"<": 1, ">": -1}.get(ch, 0)
+            cur += ch
+        args.append(cur)
+        inner = "_".join(mangle_type(a) for a in args)
+        return mangle_name(m.group(1)) + "T_" + inner + "_t"
+    const = ""
+    words = text.split()
+    if "const" in words:
+        words.remove("const")
+        const = "q_const__"
+    for prefix in ("enum", "class", "struct"):
+        if words and words[0] == prefix:
+            words = words[1:]
+    return const + "_".join(words).replace("::", "__")
+
+
+def mangle_type(text):
+    base, const, levels, ref = split_type(text)
+    out = "p_" * (levels + (1 if ref else 0))
+    return out + ("q_const__" if const else "") + mangle_name(base)
+
+
+class Descriptor:
+    def __init__(self, mangled, readable, cls=None, levels=1):
+        self.mangled = mangled
+        self.readable = readable  # list of spellings; the last is displayed
+        self.cls = cls
+        self.levels = levels
+        self.casts = []  # [(source Descriptor, converter name or None)]
+        self.index = None
+
+    @property
+    def symbol(self):
+        return "T" + self.mangled
+
+
+class Module:
+    """Everything declared for one extension module."""
+
+    def __init__(self, name):
+        self.name = name
+        self.includes = []
+        self.spellings = dict(BUILTIN_SPELLINGS)
+        self.typedefs = {}  # qualified alias -> target text
+        self.typedef_attrs = {}
+        self.enums = set()
+        self.classes = {}  # qualified name -> Class
+        self.class_order = []
+        self.templates = {}
+        self.instantiations = []
+        self.functions = []
+        self.variables = []
+        self.constants = []
+        self.descriptors = {}  # mangled -> Descriptor
+        self.extra_types = []  # type texts that need a descriptor though no wrapper uses them
+
+    # -- declaration ---------------------------------------------------------
+    def add_typedef(self, alias, target, attrs):
+        self.typedefs[alias] = target
+        self.typedef_attrs[alias] = attrs
+        if "descriptor" in attrs:
+            self.extra_types.append(alias + " *")
+
+    def add_enum(self, name):
+        self.enums.add(name)
+
+    def add_class(self, cls):
+        if cls.template_param:
+            self.templates[cls.name] = cls
+            return
+        if cls.name in self.classes:
+            existing = self.classes[cls.name]
+            if cls.opaque:
+                return
+            if not existing.opaque:
+                raise ValueError("class %s declared twice" % cls.name)
+            self.class_order.remove(cls.name)
+        self.classes[cls.name] = cls
+        self.class_order.append(cls.name)
+
+    # -- name lookup ---------------------------------------------------------
+    def lookup(self, base, scope=""):
+        """Resolve a base spelling to ('class', Class) / ('enum', name) /
+        ('typedef', alias) / (None, base)."""
+        candidates = []
+        parts = scope.split("::") if scope else []
+        while parts:
+            candidates.append("::".join(parts) + "::" + base)
+            parts.pop()
+        candidates.append(base)
+        for cand in candidates:
+            if cand in self.classes:
+                return "class", self.classes[cand]
+            if cand in self.enums:
+                return "enum", cand
+            if cand in self.typedefs:
+                return "typedef", cand
+        return None, base
+
+    def canonical(self, base, scope=""):
+        """Follow typedefs to the canonical spelling. Returns (canonical,
+        aliases, kind, class, extra pointer levels the typedefs add)."""
+        aliases, extra = [], 0
+        kind, found = self.lookup(base, scope)
+        while kind == "typedef":
+            target, _, target_levels, _ = split_type(self.typedefs[found])
+            if target_levels:
+                extra += target_levels
+            else:
+                aliases.append(found)
+            kind, resolved = self.lookup(target, found.rsplit("::", 1)[0] if "::" in found else "")
+            if kind is None:
+                return target, aliases, None, None, extra
+            found = resolved
+        if kind == "class":
+            return found.name, aliases, "class", found, extra
+        if kind == "enum":
+            return found, aliases, "enum", None, extra
+        return base, aliases, None, None, extra
+
+    def compiled(self, text):
+        """Compilable C++ spelling of a shown type text."""
+        out = text
+        for shown in sorted(self.spellings, key=len, reverse=True):
+            if shown in out:
+                out = re.sub(r"(?<![\w:])" + re.escape(shown) + r"(?![\w])", self.spellings[shown], out)
+        return out
+
+    # -- type analysis ---------------------------------------------------------
+    def analyse(self, text, scope="", owner=None):
+        info = TypeInfo(text)
+        base, const, levels, ref = split_type(text)
+        info.base, info.const, info.levels, info.ref = base, const, levels, ref
+        info.cpp = self.compiled(text)
+        info.cpp_base = self.compiled(base)
+        if base in ("void",) and levels == 0:
+            info.kind = "void"
+            return info
+        if base == "PyObject" and levels == 1:
+            info.kind = "pyobject"
+            return info
+        if base == "void" and levels == 1:
+            info.kind = "void_pointer"
+            return info
+        if base == "char" and levels == 1 and not ref:
+            info.kind = "cstring"
+            return info
+        if base == "std::string" and levels == 0:
+            info.kind = "std_string"
+            return info
+        if levels == 0:
+            if base == "bool":
+                info.kind = "bool"
+                return info
+            if base in INT_RANGES:
+                info.kind, info.lo, info.hi = INT_RANGES[base]
+                return info
+            if base in ("double", "float", "char"):
+                info.kind = base
+                return info
+        canonical, aliases, kind, cls, extra = self.canonical(base, scope)
+        levels += extra
+        info.levels = levels
+        if kind == "enum" and levels == 0:
+            info.kind, info.lo, info.hi = "enum", -2147483648, 2147483647
+            return info
+        info.cls = cls
+        if cls is not None and cls.has("text_form") and levels == 0 and owner is not cls and (not ref or const):
+            info.kind = "text"
+            return info
+        info.kind = "pointer"
+        if ref and levels:
+            if const:  # a const reference to a pointer is passed like the pointer
+                info.ref = False
+                pointer_levels = levels
+            else:  # a reference to a pointer slot travels as pointer to pointer
+                pointer_levels = levels + 1
+        else:
+            pointer_levels = max(levels, 1)
+        info.descriptor = self.descriptor_for(canonical, aliases, cls, pointer_levels, kind == "enum")
+        return info
+
+    def descriptor_for(self, canonical, aliases, cls, levels, is_enum=False):
+        mangled = "_" + "p_" * levels + mangle_name(canonical)
+        stars = " " + "*" * levels
+        if is_enum:
+            readable = ["enum " + canonical + stars] + [a + stars for a in aliases]
+        elif aliases:
+            readable = [a + stars for a in aliases] + [canonical + stars]
+        else:
+            readable = [canonical + stars]
+        if cls is not None and "readable" in cls.attrs and levels == 1:
+            readable = [r + " *" for r in cls.attrs["readable"]]
+        if cls is not None and cls.has("no_readable") and levels == 1:
+            readable = []
+        d = self.descriptors.get(mangled)
+        if d is None:
+            d = Descriptor(mangled, readable, cls if levels == 1 else None, levels)
+            d.pointee = cls
+            self.descriptors[mangled] = d
+        else:
+            for r in readable:
+                if r not in d.readable:
+                    d.readable.insert(0, r)
+        return d

@@ -1,0 +1,51 @@
+// Where the runtime meets the SDK: running a native call under the call
+// protocol and turning the SDK's exception into CorvexException.
+#pragma once
+
+#include <exception>
+#include <new>
+
+#include "Corvex/Exception.h"
+#include "pycorv/runtime.h"
+
+namespace pycorv::wrap {
+
+enum CallMode : int {
+  ReleaseGil = 0,   // the usual case: other Python threads run meanwhile
+  KeepGil = 1,      // members of director classes may call back into Python
+  IndexErrors = 2,  // __getitem__: SDK errors end Python's iteration
+};
+
+inline void translate_sdk_exception(const Corvex::Exception& e) {
+  rt::raise_sdk_error(static_cast<long>(e.GetError()), e.GetErrorMessage(), e.GetFullErrorMessage(), e.what());
+}
+
+// Runs `call` under the protocol; false with the Python error set when it threw.
+template <int Mode, class Call>
+bool invoke(Call&& call) {
+  try {
+    if constexpr ((Mode & KeepGil) != 0) {
+      call();
+    } else {
+      rt::GilRelease released;
+      call();
+    }
+    return true;
+  } catch (const Corvex::Exception& e) {
+    if constexpr ((Mode & IndexErrors) != 0)
+      PyErr_SetString(PyExc_IndexError, "Index out of bounds");
+    else
+      translate_sdk_exception(e);
+  } catch (const rt::DirectorError&) {
+    // The director has already set the Python error.
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+  } catch (const std::exception& e) {
+    PyErr_SetString(PyExc_RuntimeError, e.what());
+  } catch (...) {
+    PyErr_SetString(PyExc_RuntimeError, "unknown native exception");
+  }
+  return false;
+}
+
+}  // namespace pycorv::wrap
