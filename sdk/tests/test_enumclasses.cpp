@@ -89,13 +89,13 @@ TEST(EnumClasses, UnknownNamesAndNullPointersAreRefused)
 
     try
     {
-        (void)ESignClass::ToString(static_cast<ESign>(42));
+        (void)ESignClass::ToString(static_cast<ESign>(3));
         FAIL() << "no exception";
     }
     catch (const Corvex::Exception& error)
     {
         EXPECT_EQ(error.GetError(), Corvex::GENICAM_ERR_INVALID_ARGUMENT);
-        EXPECT_STREQ(error.GetErrorMessage(), "42 is not a valid ESign value");
+        EXPECT_STREQ(error.GetErrorMessage(), "3 is not a valid ESign value");
     }
 }
 

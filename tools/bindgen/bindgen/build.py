@@ -151,6 +151,12 @@ class Builder:
         shown = cls.attrs.get("shown", [cls.name])[0]
         return shown + (" const *" if const else " *")
 
+    def self_info(self, cls, const):
+        """The class's own descriptor, shown in messages as the class declares."""
+        info = self.module.analyse(cls.name + " *", scope_of(cls.name))
+        info.text = self.self_text(cls, const)
+        return info
+
     def build_class(self, cls):
         prefix = cls.python_name
         keep_gil = cls.has("director")
@@ -188,7 +194,7 @@ class Builder:
         if info.kind == "std_string":
             m.analyse("std::string *")
         base_name = "%s_%s" % (prefix, member.name)
-        self_info = m.analyse(self.self_text(self_cls, False), scope)
+        self_info = self.self_info(self_cls, False)
         getter = Form(base_name + "_get", cls)
         getter.kind, getter.member, getter.keep_gil = "get", member, keep_gil
         getter.forward = forward
@@ -212,6 +218,8 @@ class Builder:
             p.type = m.analyse(p.type_text, scope, owner=owner)
         fn.result = m.analyse(fn.result_text, scope, owner=owner) if fn.result_text else None
         for p in fn.params:
+            if "out" in p.attrs:  # converted back as the pointee's type
+                p.out_type = m.analyse(p.type_text.rstrip("*& ").strip(), scope, owner=owner)
             element = p.attrs.get("list", [])
             if element and element[0] != "text":
                 m.analyse(element[0], scope)
@@ -229,10 +237,9 @@ class Builder:
             if forward:
                 form.forward = forward[0]
                 self_cls = forward[1]
-                form.args.append(Arg("self", m.analyse(self.self_text(self_cls, fn.const), scope_of(self_cls.name)),
-                                     -1, role="self"))
+                form.args.append(Arg("self", self.self_info(self_cls, fn.const), -1, role="self"))
             elif fn.kind in ("method", "dtor"):
-                form.args.append(Arg("self", m.analyse(self.self_text(owner, fn.const), scope), -1, role="self"))
+                form.args.append(Arg("self", self.self_info(owner, fn.const), -1, role="self"))
             if fn.kind == "ctor" and owner.has("director"):
                 form.args.append(Arg("self", m.analyse("PyObject *"), -1, role="pyself"))
             for index, p in enumerate(form.cpp_params):

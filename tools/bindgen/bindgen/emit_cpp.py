@@ -70,7 +70,7 @@ class CppEmitter:
         if arg.role == "pyself":
             return "PyObject* %s = a[%d];" % (var, i), var
         if arg.role == "self":
-            ptype = strip_type(self.compiled(t.text))
+            ptype = self.class_cpp(t.cls) + "*" if t.cls is not None else strip_type(self.compiled(t.text))
             if form.kind == "dtor":
                 return ("%s %s; if (!a.pointer(%d, %s, &%s, %s, %s::UNWRAP_DISOWN)) return nullptr;"
                         % (ptype, var, i, self.desc(t.descriptor), var, text, RT)), var
@@ -281,7 +281,7 @@ class CppEmitter:
                     "for (const auto& e : %s) { PyObject* item = %s; "
                     "if (!item || PyList_Append(list, item) < 0) { Py_XDECREF(item); Py_DECREF(list); return nullptr; } "
                     "Py_DECREF(item); } return list; }()" % (var, conv))
-        return self.result_code(p.type, var)
+        return self.result_code(p.out_type, var)
 
     # -- data members -------------------------------------------------------------
     def member_access(self, form):
@@ -435,7 +435,8 @@ class CppEmitter:
             shown_args = [a for a in form.args if a.role != "self" or j == last]
             names = []
             for a in shown_args:
-                name = "arg%d" % (form.args.index(a) + 1) if a.role == "pyself" else a.name
+                # The Python object handed to a subclassable class's constructor.
+                name = "arg2" if a.role == "pyself" else a.name
                 if full and a.param is not None and a.param.default is not None and "hide_default" not in a.param.attrs:
                     name += "=" + self.show_default(a.param.default)
                 names.append(name)
@@ -454,7 +455,7 @@ class CppEmitter:
                 block += "\nParameters\n----------\n"
                 for a in shown_args:
                     if a.role == "pyself":
-                        block += "%s: PyObject *\n" % ("arg%d" % (form.args.index(a) + 1))
+                        block += "self: PyObject *\n"
                     elif a.role == "value" and form.member.array:
                         block += "%s: %s\n" % (a.name, form.member.type_text + " *")
                     else:

@@ -113,12 +113,19 @@ class Parser:
                 name = self.expect_kind("name").text
                 args = []
                 if self.accept("("):
-                    while not self.accept(")"):
+                    current = None
+                    while True:
                         tok = self.next()
-                        if tok.kind == "string":
-                            args.append(unquote(tok.text))
-                        elif tok.text != ",":
-                            args.append(tok.text)
+                        if tok.text in (",", ")") and tok.kind == "punct":
+                            if current is not None:
+                                args.append(current)
+                            current = None
+                            if tok.text == ")":
+                                break
+                        elif tok.kind == "string":
+                            current = (current or "") + unquote(tok.text)
+                        else:
+                            current = (current or "") + tok.text
                 attrs[name] = args
                 if not self.accept(","):
                     break

@@ -1,0 +1,107 @@
+// A small native library for the generator's own tests: each class shows one
+// construct of the declaration language working end to end through Python.
+#pragma once
+
+#include <Python.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Corvex/BasePtr.h"
+#include "Corvex/CorvexDefs.h"
+#include "Corvex/Exception.h"
+#include "Corvex/GenICam/GCString.h"
+#include "Corvex/GenICam/GCStringVector.h"
+
+namespace Peer {
+
+class Shape {
+public:
+    virtual ~Shape() = default;
+    virtual double Area() const = 0;
+    virtual const char* Kind() const { return "shape"; }
+};
+
+class Tagged {
+public:
+    virtual ~Tagged() = default;
+    int Tag() const { return tag; }
+    int tag = 7;
+};
+
+class Square : public Shape {
+public:
+    explicit Square(double side = 1.0) : side(side) {}
+    double Area() const override { return side * side; }
+    const char* Kind() const override { return "square"; }
+    void Grow(double by) { side += by; }
+    double side;
+};
+
+// A second base lies at an offset: upcasts must move the address.
+class TaggedSquare : public Square, public Tagged {
+public:
+    explicit TaggedSquare(double side) : Square(side) { tag = 42; }
+};
+
+using SquarePtr = Corvex::BasePtr<Square, Shape>;
+
+inline SquarePtr MakeSquare(double side) { return SquarePtr(new Square(side)); }
+inline int TagOf(const Tagged* tagged) { return tagged ? tagged->Tag() : -1; }
+inline double AreaOf(const Shape& shape) { return shape.Area(); }
+
+struct Record {
+    Record() : versionRef(version) {}
+    unsigned int reserved[4] = {};
+    Corvex::LibraryVersion version{};
+    Corvex::LibraryVersion& versionRef;
+    std::string label;
+    unsigned int Sum() const { return reserved[0] + reserved[1] + reserved[2] + reserved[3]; }
+};
+
+class Table {
+public:
+    explicit Table(int64_t count) {
+        for (int64_t i = 0; i < count; ++i) values.push_back(i * 10);
+    }
+    int64_t At(size_t index) const {
+        if (index >= values.size()) CORVEX_THROW(Corvex::CORVEX_ERR_INVALID_INDEX, "Index beyond the table");
+        return values[index];
+    }
+    size_t Size() const { return values.size(); }
+    bool Divide(int dividend, int divisor, int* quotient, int* remainder) const {
+        if (!divisor) return false;
+        *quotient = dividend / divisor;
+        *remainder = dividend % divisor;
+        return true;
+    }
+    void Words(Corvex::GenICam::gcstring_vector& out) const {
+        out.push_back("alpha");
+        out.push_back("beta");
+    }
+    std::vector<int64_t> values;
+};
+
+template <class T>
+class Box {
+public:
+    Box() = default;
+    T Get() const { return value; }
+    void Set(T v) { value = v; }
+    T value{};
+};
+
+// Members of a class that Python may subclass run with the interpreter lock held.
+class Visitor {
+public:
+    virtual ~Visitor() = default;
+    virtual bool HoldsInterpreterLock() const { return PyGILState_Check() != 0; }
+};
+
+class Plain {
+public:
+    bool HoldsInterpreterLock() const { return PyGILState_Check() != 0; }
+};
+
+}  // namespace Peer
