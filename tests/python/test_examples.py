@@ -1,0 +1,20 @@
+"""Every example runs against the SDK, so none of them rots."""
+
+import glob
+import os
+import subprocess
+import sys
+
+import pytest
+
+ROOT = os.path.join(os.path.dirname(__file__), "..", "..")
+BUILD_PYTHON = os.path.join(os.environ.get("PYCORV_BUILD_DIR", os.path.join(ROOT, "build")), "python")
+EXAMPLES = sorted(glob.glob(os.path.join(os.path.dirname(__file__), "..", "..", "examples", "*.py")))
+
+
+@pytest.mark.parametrize("path", EXAMPLES, ids=[os.path.basename(p) for p in EXAMPLES])
+def test_example_runs(path):
+    env = dict(os.environ, PYTHONPATH=BUILD_PYTHON)
+    result = subprocess.run([sys.executable, path], env=env, capture_output=True, text=True, timeout=120)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip()
