@@ -14,7 +14,7 @@ target_include_directories(pycorv_wrap_support INTERFACE ${PROJECT_SOURCE_DIR}/w
 function(pycorv_add_module ext proxy)
   cmake_parse_arguments(ARG "" "" "DECLS;SOURCES;LIBS;INCLUDE_DIRS;OPTIONS" ${ARGN})
   set(gen_dir ${CMAKE_CURRENT_BINARY_DIR}/${ext}_generated)
-  set(generated ${gen_dir}/module.cpp ${gen_dir}/module_wrappers.h)
+  set(generated ${gen_dir}/module.cpp ${gen_dir}/module_wrappers.h ${gen_dir}/directors.h ${gen_dir}/directors.cpp)
   math(EXPR last_unit "${PYCORV_WRAPPER_UNITS} - 1")
   foreach(i RANGE ${last_unit})
     list(APPEND generated ${gen_dir}/wrappers_${i}.cpp)

@@ -6,15 +6,24 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Corvex/BasePtr.h"
 #include "Corvex/CorvexDefs.h"
 #include "Corvex/Exception.h"
+#include "Corvex/GenApi/Types.h"
 #include "Corvex/GenICam/GCString.h"
 #include "Corvex/GenICam/GCStringVector.h"
 
 namespace Peer {
+
+// A slot in this module's static data.
+inline Corvex::GenApi::EAccessMode* ModeSlot() {
+    static Corvex::GenApi::EAccessMode mode = Corvex::GenApi::NI;
+    return &mode;
+}
+inline int ModeValue() { return *ModeSlot(); }
 
 class Shape {
 public:
@@ -92,12 +101,40 @@ public:
     T value{};
 };
 
-// Members of a class that Python may subclass run with the interpreter lock held.
+// Members of a class that Python may subclass run with the interpreter lock
+// held; their virtual functions reach Python overrides through a director.
 class Visitor {
 public:
     virtual ~Visitor() = default;
     virtual bool HoldsInterpreterLock() const { return PyGILState_Check() != 0; }
+    virtual int64_t Visit(int64_t value) { return value + 1; }
 };
+
+class Listener {
+public:
+    virtual ~Listener() = default;
+    virtual void OnEvent(int code) = 0;
+};
+
+inline int64_t VisitTwice(Visitor& visitor, int64_t value) { return visitor.Visit(visitor.Visit(value)); }
+
+// Calls the visitor from a thread the interpreter has never seen.
+inline int64_t VisitOnThread(Visitor& visitor, int64_t value) {
+    int64_t result = 0;
+    std::string error;
+    std::thread worker([&] {
+        try {
+            result = visitor.Visit(value);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+    });
+    worker.join();
+    if (!error.empty()) CORVEX_THROW(Corvex::CORVEX_ERR_ERROR, error.c_str());
+    return result;
+}
+
+inline void Fire(Listener& listener, int code) { listener.OnEvent(code); }
 
 class Plain {
 public:

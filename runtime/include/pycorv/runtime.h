@@ -271,9 +271,6 @@ class GilRelease {
   PyThreadState* state_;
 };
 
-// Thrown by director code after it has set the Python error.
-struct DirectorError {};
-
 // ---------------------------------------------------------------------------
 // Module start-up (module.cpp)
 // ---------------------------------------------------------------------------

@@ -206,8 +206,27 @@ class CppEmitter:
                 call_args[index] = use
                 outputs.append((p, var))
         expr = self.call_expression(form, call_args)
+        if is_overridable(form):
+            lines += self.upcall_prelude(form)
+            expr = self.upcall_expression(form, call_args, expr)
         t = form.result
-        if form.kind == "ctor":
+        if form.kind == "ctor" and form.owner.has("director"):
+            cls = form.owner
+            args = ", ".join(call_args[j] for j in range(len(form.cpp_params)))
+            lines.append("  %s* r = nullptr;" % self.class_cpp(cls))
+            lines.append("  if (v0 != Py_None) {")
+            lines.append("  " + self.invoke(form, "r = new SwigDirector_%s(%s);" % (
+                cls.python_name, ", ".join(["v0"] + ([args] if args else [])))))
+            lines.append("  } else {")
+            if is_abstract(cls):
+                lines.append('    PyErr_SetString(PyExc_RuntimeError, "accessing abstract class or protected constructor");')
+                lines.append("    return nullptr;")
+            else:
+                lines.append("  " + self.invoke(form, "r = %s;" % expr))
+            lines.append("  }")
+            d = self.m.descriptor_for(cls.name, [], cls, 1)
+            result = "%s::wrap_pointer(r, %s, %s::WRAP_OWN | %s::WRAP_NO_PROXY)" % (RT, self.desc(d), RT, RT)
+        elif form.kind == "ctor":
             ptype = self.class_cpp(form.owner) + "*"
             lines.append("  %s r = nullptr;" % ptype)
             lines.append(self.invoke(form, "r = %s;" % expr))
@@ -267,6 +286,126 @@ class CppEmitter:
             lines.append("  return %s;" % result)
         lines.append("}")
         return "\n".join(lines) + "\n"
+
+    # -- directors ------------------------------------------------------------------
+    def upcall_prelude(self, form):
+        fn = form.member
+        lines = ["  auto* director = dynamic_cast<pycorv::rt::Director*>(v0);",
+                 "  const bool upcall = director && director->swig_get_self() == a[0];",
+                 "  (void)upcall;"]
+        if "protected" in fn.attrs:
+            lines.append('  if (!director || !director->swig_get_inner("%s")) {' % fn.name)
+            lines.append('    PyErr_SetString(PyExc_RuntimeError, "accessing protected member %s");' % fn.name)
+            lines.append("    return nullptr;")
+            lines.append("  }")
+        return lines
+
+    def upcall_expression(self, form, call_args, expr):
+        fn = form.member
+        cls = form.owner
+        if fn.pure:
+            qualified = "%s::%s" % (cls.name, fn.name)
+            own = "(throw pycorv::rt::DirectorPureVirtualException(%s), %s)" % (c_string(qualified), expr)
+        else:
+            args = ", ".join(call_args[j] for j in range(len(form.cpp_params)))
+            own = "v0->%s::%s(%s)" % (self.class_cpp(cls), fn.name, args)
+        return "(upcall ? %s : %s)" % (own, expr)
+
+    def director_classes(self):
+        """Declarations (for the shared header) and definitions of the directors."""
+        decls, defs = [], []
+        for cls in self.b.class_list:
+            if not cls.has("director"):
+                continue
+            name = "SwigDirector_%s" % cls.python_name
+            base = self.class_cpp(cls)
+            decls.append("class %s : public %s, public pycorv::rt::Director {" % (name, base))
+            decls.append(" public:")
+            for ctor in [m for m in cls.members if getattr(m, "kind", None) == "ctor"]:
+                params = ", ".join("%s %s" % (self.compiled(p.type_text), p.name) for p in ctor.params)
+                names = ", ".join(p.name for p in ctor.params)
+                decls.append("  %s(%s) : %s(%s), pycorv::rt::Director(self) {}"
+                             % (name, ", ".join(["PyObject* self"] + ([params] if params else [])), base, names))
+            protected = False
+            for fn in overridables(cls):
+                params = ", ".join("%s %s" % (self.compiled(p.type_text), p.name) for p in fn.params)
+                result = self.compiled(fn.result_text) if fn.result_text else "void"
+                const = " const" if fn.const else ""
+                decls.append("  %s %s(%s)%s override;" % (result, fn.name, params, const))
+                defs.append(self.director_override(cls, name, fn, result, params, const))
+                protected = protected or "protected" in fn.attrs
+            if protected:
+                decls.append("  bool swig_get_inner(const char* method) const override { return inner_.get(method); }")
+                decls.append("  void swig_set_inner(const char* method, bool inner) const override { inner_.set(method, inner); }")
+                decls.append(" private:")
+                decls.append("  mutable pycorv::rt::InnerCalls inner_;")
+            decls.append("};")
+        return "\n".join(decls) + "\n", "\n".join(defs) + "\n"
+
+    def director_override(self, cls, name, fn, result, params, const):
+        lines = ["%s %s::%s(%s)%s {" % (result, name, fn.name, params, const),
+                 "  pycorv::rt::GilState gil;",
+                 '  pycorv::rt::DirectorCall call(this, "%s", %s);'
+                 % (fn.name, c_string("'self' uninitialized, maybe you forgot to call %s.__init__." % cls.python_name))]
+        for p in fn.params:
+            lines.append("  call.arg(%s);" % self.director_argument(p))
+        prefix = c_string("In method '%s': " % fn.name)
+        if "protected" in fn.attrs:
+            lines.append('  struct Inner { const %s* d; Inner(const %s* d) : d(d) { d->swig_set_inner("%s", true); } '
+                         '~Inner() { d->swig_set_inner("%s", false); } } inner(this);' % (name, name, fn.name, fn.name))
+        lines.append("  PyObject* result = call.call(%s);" % prefix)
+        t = fn.result
+        if t is None or t.kind == "void":
+            lines.append("  (void)result;")
+        else:
+            lines += self.director_result(t)
+        lines.append("}")
+        return "\n".join(lines) + "\n"
+
+    def director_argument(self, p):
+        t = p.type
+        if t.kind == "text":
+            t = self.m.analyse(p.type_text, owner=t.cls)
+        if t.kind == "pointer":
+            d = self.desc(t.descriptor)
+            base = strip_type(self.compiled(t.base))
+            if t.levels == 0 and not t.ref:
+                return "%s::wrap_pointer(new %s(%s), %s, %s::WRAP_OWN)" % (RT, base, p.name, d, RT)
+            if t.ref:
+                return "%s::wrap_pointer(const_cast<%s*>(&%s), %s, 0)" % (RT, base, p.name, d)
+            return "%s::wrap_pointer(const_cast<%s>(%s), %s, 0)" % (RT, strip_type(self.compiled(t.text)), p.name, d)
+        return self.result_code(t, p.name)
+
+    def director_result(self, t):
+        text = c_string(t.text)
+        k = t.kind
+        if k == "bool":
+            return ["  bool converted = false;", "  int status = %s::to_bool(result, &converted);" % RT,
+                    "  if (%s::failed(status)) %s::output_mismatch(status, %s);" % (RT, RT, text), "  return converted;"]
+        if k in ("signed", "enum", "unsigned"):
+            ctype = strip_type(t.cpp_base) if k == "enum" else strip_type(self.compiled(t.base))
+            if k == "unsigned":
+                conv = "unsigned long long converted = 0; int status = %s::to_unsigned(result, %s, &converted);" % (
+                    RT, int_literal(t.hi, False))
+            else:
+                conv = "long long converted = 0; int status = %s::to_signed(result, %s, %s, &converted);" % (
+                    RT, int_literal(t.lo, True), int_literal(t.hi, True))
+            return ["  " + conv, "  if (%s::failed(status)) %s::output_mismatch(status, %s);" % (RT, RT, text),
+                    "  return static_cast<%s>(converted);" % ctype]
+        if k in ("double", "float"):
+            return ["  %s converted = 0; int status = %s::to_%s(result, &converted);" % (k, RT, k),
+                    "  if (%s::failed(status)) %s::output_mismatch(status, %s);" % (RT, RT, text), "  return converted;"]
+        if k == "pointer" or k == "text":
+            if k == "text":
+                t = self.m.analyse(t.text, owner=t.cls)
+            base = strip_type(self.compiled(t.base))
+            return ["  void* pointer = nullptr;",
+                    "  int status = %s::unwrap_pointer(result, &pointer, %s, 0);" % (RT, self.desc(t.descriptor)),
+                    "  if (%s::failed(status) || (!pointer && %s)) %s::output_mismatch(%s::TYPE_ERROR, %s);"
+                    % (RT, "true" if (t.levels == 0 or t.ref) else "false", RT, RT, text),
+                    "  return %s;" % ("*static_cast<%s*>(pointer)" % base if (t.levels == 0 or t.ref)
+                                      else "static_cast<%s>(pointer)" % strip_type(self.compiled(t.text)))]
+        raise ValueError("no director result conversion for %s" % t)
 
     def output_value(self, p, var):
         if "list" in p.attrs:
@@ -484,6 +623,7 @@ class CppEmitter:
         for inc in self.m.includes:
             lines.append('#include "%s"' % inc)
         lines.append('#include "module_wrappers.h"')
+        lines.append('#include "directors.h"')
         return "\n".join(lines) + "\n"
 
     def header(self):
@@ -494,7 +634,12 @@ class CppEmitter:
             for f in w.forms:
                 if f.body:
                     lines.append("PyObject* %s(PyObject*, PyObject*);" % f.body)
-        return "\n".join(sorted(set(lines), key=lines.index)) + "\n"
+        for cls in self.b.class_list:
+            if cls.has("director"):
+                lines.append('#include "pycorv/director.h"')
+                break
+        text = "\n".join(sorted(set(lines), key=lines.index)) + "\n"
+        return text
 
     def wrapper_units(self, count):
         units = [[] for _ in range(count)]
@@ -553,6 +698,12 @@ class CppEmitter:
             d = self.m.descriptor_for(cls.name, [], cls, 1)
             lines.append("static PyObject* R_%s(PyObject*, PyObject* args) { return pycorv::rt::register_class(args, %s); }"
                          % (cls.python_name, self.desc(d)))
+        for cls in self.b.class_list:
+            if cls.has("director"):
+                d = self.m.descriptor_for(cls.name, [], cls, 1)
+                lines.append("static PyObject* D_%s(PyObject*, PyObject* args) { return pycorv::rt::disown_director<%s>(args, %s, %s, %s); }"
+                             % (cls.python_name, self.class_cpp(cls), c_string("disown_" + cls.python_name), self.desc(d),
+                                c_string(cls.name + " *")))
         # variables
         for var in self.m.variables:
             t = self.m.analyse(var.type_text)
@@ -565,6 +716,9 @@ class CppEmitter:
             lines.append("  {%s, W_%s, METH_VARARGS, %s}," % (c_string(w.name), w.name, c_string(self.docstring(w))))
         for cls in self.b.class_list:
             lines.append('  {"%s_swigregister", R_%s, METH_VARARGS, nullptr},' % (cls.python_name, cls.python_name))
+        for cls in self.b.class_list:
+            if cls.has("director"):
+                lines.append('  {"disown_%s", D_%s, METH_VARARGS, nullptr},' % (cls.python_name, cls.python_name))
         lines.append('  {"SWIG_PyInstanceMethod_New", pycorv::rt::instance_method_new, METH_O, nullptr},')
         lines.append("  {nullptr, nullptr, 0, nullptr}};")
         # constants
@@ -621,11 +775,27 @@ class CppEmitter:
 
     def write(self, outdir, units):
         os.makedirs(outdir, exist_ok=True)
-        files = {"module_wrappers.h": self.header(), "module.cpp": self.module_unit()}
+        director_decls, director_defs = self.director_classes()
+        files = {"module_wrappers.h": self.header(), "module.cpp": self.module_unit(),
+                 "directors.h": "// Generated by bindgen. Do not edit.\n#pragma once\n" + director_decls,
+                 "directors.cpp": self.prelude() + director_defs}
         for i, code in enumerate(self.wrapper_units(units)):
             files["wrappers_%d.cpp" % i] = code
         for name, text in files.items():
             write_if_changed(os.path.join(outdir, name), text)
+
+
+def overridables(cls):
+    return [m for m in cls.members if getattr(m, "kind", None) == "method" and m.virtual]
+
+
+def is_overridable(form):
+    return (form.kind == "method" and form.owner is not None and form.owner.has("director")
+            and form.member.virtual and not form.forward)
+
+
+def is_abstract(cls):
+    return cls.has("abstract") or any(m.pure for m in overridables(cls))
 
 
 def sub_mangled(cls):

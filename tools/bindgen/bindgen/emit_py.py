@@ -11,6 +11,8 @@ PROXY_PRELUDE = '''\
 """Python access to the Corvex camera SDK: one class per SDK class, methods
 that call straight into the extension module {ext}."""
 
+import weakref
+
 import {ext}
 from {ext} import cvar, CorvexException
 
@@ -120,6 +122,13 @@ class PyEmitter:
                 lines.append("    %s = _method(%s)" % (name, flat))
         if not has_ctor:
             lines.append("    __init__ = _abstract")
+        if cls.has("director"):
+            lines.append("")
+            lines.append("    def __disown__(self):")
+            lines.append('        """Hand the object to the native side, which then keeps it alive."""')
+            lines.append("        self.this.disown()")
+            lines.append("        %s.disown_%s(self)" % (self.ext, cls.python_name))
+            lines.append("        return weakref.proxy(self)")
         if "__repr__" not in names:
             lines.append("    __repr__ = _proxy_repr")
         lines.append("")

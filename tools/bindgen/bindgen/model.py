@@ -25,6 +25,8 @@ class Function:
         self.const = const
         self.namespace = namespace
         self.result = None  # TypeInfo
+        self.virtual = False  # overridable from Python in a director class
+        self.pure = False
 
     @property
     def python_name(self):

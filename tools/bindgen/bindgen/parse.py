@@ -251,7 +251,8 @@ class Parser:
     def member(self, namespace, container, attrs):
         start = self.peek()
         is_static = bool(self.accept("static"))
-        if is_static:
+        is_virtual = bool(self.accept("virtual"))
+        if is_static or is_virtual:
             start = self.peek()
         # Scan to the declarator: the name followed by '(' ; '[' or '='.
         depth = 0
@@ -275,6 +276,10 @@ class Parser:
         if self.accept("("):
             params = self.params()
             is_const = bool(self.accept("const"))
+            is_pure = False
+            if self.accept("="):
+                self.expect("0")
+                is_pure = True
             self.expect(";")
             if container is not None and name == container.short_name and not type_text:
                 container.members.append(model.Function("__init__", None, params, attrs, kind="ctor"))
@@ -284,6 +289,7 @@ class Parser:
                 fn = model.Function(name, type_text, params, attrs,
                                     kind="static" if is_static else ("method" if container else "free"),
                                     const=is_const, namespace=namespace)
+                fn.virtual, fn.pure = is_virtual, is_pure
                 (container.members if container else self.module.functions).append(fn)
         else:
             array = None

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "Corvex/Exception.h"
+#include "pycorv/director.h"
 #include "pycorv/runtime.h"
 
 namespace pycorv::wrap {
@@ -36,8 +37,8 @@ bool invoke(Call&& call) {
       PyErr_SetString(PyExc_IndexError, "Index out of bounds");
     else
       translate_sdk_exception(e);
-  } catch (const rt::DirectorError&) {
-    // The director has already set the Python error.
+  } catch (const rt::DirectorException&) {
+    // Its constructor has already set the Python error.
   } catch (const std::bad_alloc&) {
     PyErr_NoMemory();
   } catch (const std::exception& e) {

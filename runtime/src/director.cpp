@@ -1,0 +1,113 @@
+#include "pycorv/director.h"
+
+namespace pycorv::rt {
+
+DirectorException::DirectorException(PyObject* error, const char* head, const char* detail) : message_(head) {
+  if (detail && *detail) {
+    if (!message_.empty()) message_ += ' ';
+    message_ += detail;
+  }
+  GilState gil;
+  if (!PyErr_Occurred()) PyErr_SetString(error, message_.c_str());
+}
+
+Director::~Director() {
+  if (disowned_) {
+    GilState gil;
+    Py_XDECREF(self_);
+  }
+  if (!owned_.empty()) {
+    GilState gil;
+    for (auto& item : owned_) Py_XDECREF(item.second);
+  }
+}
+
+bool Director::swig_get_inner(const char*) const { return true; }
+void Director::swig_set_inner(const char*, bool) const {}
+
+void Director::swig_disown() const {
+  if (disowned_) return;
+  disowned_ = true;
+  Py_XINCREF(self_);
+}
+
+bool InnerCalls::get(const char* method) const {
+  auto it = flags_.find(method);
+  return it != flags_.end() && it->second;
+}
+
+void InnerCalls::set(const char* method, bool inner) { flags_[method] = inner; }
+
+DirectorCall::DirectorCall(const Director* director, const char* method, const char* uninitialised_message)
+    : director_(director), method_(method), uninitialised_(uninitialised_message) {}
+
+DirectorCall::~DirectorCall() {
+  // Release order: result, method name, then the arguments last to first.
+  Py_XDECREF(result_);
+  Py_XDECREF(name_);
+  for (int i = count_ - 1; i >= 0; --i) Py_XDECREF(args_[i]);
+}
+
+void DirectorCall::arg(PyObject* value) {
+  if (count_ < 8) args_[count_++] = value;
+}
+
+PyObject* DirectorCall::call(const char* error_prefix) {
+  for (int i = 0; i < count_; ++i) {
+    if (!args_[i]) throw DirectorMethodException((std::string(error_prefix) + "argument conversion failed").c_str());
+  }
+  PyObject* self = director_->swig_get_self();
+  if (!self) throw DirectorException(PyExc_RuntimeError, "", uninitialised_);
+  name_ = PyUnicode_FromString(method_);
+  if (!name_) throw DirectorMethodException(error_prefix);
+  // Looked up by name at every call, so a subclass may change its methods.
+  PyObject* method = PyObject_GetAttr(self, name_);
+  if (method) {
+    PyObject* tuple = PyTuple_New(count_);
+    if (tuple) {
+      for (int i = 0; i < count_; ++i) {
+        Py_INCREF(args_[i]);
+        PyTuple_SET_ITEM(tuple, i, args_[i]);
+      }
+      result_ = PyObject_Call(method, tuple, nullptr);
+      Py_DECREF(tuple);
+    }
+    Py_DECREF(method);
+  }
+  if (!result_ && PyErr_Occurred()) {
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    std::string detail = error_prefix;
+    PyObject* type_name = type ? PyObject_GetAttrString(type, "__name__") : nullptr;
+    if (type_name) {
+      const char* text = PyUnicode_AsUTF8(type_name);
+      if (text) detail += text;
+      Py_DECREF(type_name);
+    }
+    if (value) {
+      PyObject* text = PyObject_Str(value);
+      const char* utf8 = text ? PyUnicode_AsUTF8(text) : nullptr;
+      if (utf8) {
+        detail += ": ";
+        detail += utf8;
+      }
+      Py_XDECREF(text);
+    }
+    PyErr_Clear();
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(traceback);
+    throw DirectorMethodException(detail.c_str());
+  }
+  return result_;
+}
+
+void output_mismatch(int status, const char* type) {
+  std::string detail = "in output value of type '";
+  detail += type;
+  detail += "'";
+  throw DirectorTypeMismatchException(exception_for(status == ERROR ? TYPE_ERROR : status), detail.c_str());
+}
+
+}  // namespace pycorv::rt
