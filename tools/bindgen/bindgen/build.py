@@ -172,19 +172,34 @@ class Builder:
                 flat = prefix + "_" + member.python_name
             self.add_function(member, owner=cls, flat=flat, keep_gil=keep_gil and member.kind not in ("ctor", "dtor"))
         if "forward" in cls.attrs:
-            ptr_prefix, pointee_name = cls.attrs["forward"]
-            kind, pointee = self.module.lookup(pointee_name)
-            if kind != "class":
-                raise ValueError("forwarded class %s unknown" % pointee_name)
-            for source in [pointee] + all_bases(pointee):
-                for member in source.members:
-                    if isinstance(member, DataMember):
-                        self.add_data_member(source, member, "_SWIG_" + ptr_prefix, self_cls=cls, forward=ptr_prefix)
-                    elif member.kind in ("method",):
-                        flat = "_SWIG_%s_%s" % (ptr_prefix, member.python_name)
-                        if flat in self.wrappers and self.wrappers[flat].forms[0].member.name != member.name:
-                            continue
-                        self.add_function(member, owner=source, flat=flat, forward=(ptr_prefix, cls))
+            self.build_forwarding(cls, prefix)
+
+    def build_forwarding(self, cls, prefix):
+        """Every member of the pointee and its bases, reached through the
+        smart pointer's arrow. Members the pointer declares itself win, and a
+        name declared in a derived interface hides the bases' (as in C++)."""
+        pointee_name = cls.attrs["forward"][0]
+        kind, pointee = self.module.lookup(pointee_name)
+        if kind != "class":
+            raise ValueError("forwarded class %s unknown" % pointee_name)
+        flat_prefix = "_SWIG_" + cls.attrs["forward_prefix"][0] if "forward_prefix" in cls.attrs else prefix
+        excluded = set(cls.attrs.get("forward_exclude", []))
+        taken = {m.python_name if isinstance(m, Function) else m.name for m in cls.members} | excluded
+        for source in [pointee] + all_bases(pointee):
+            declared = set()
+            for member in source.members:
+                name = member.python_name if isinstance(member, Function) else member.name
+                if name in taken:
+                    continue
+                if isinstance(member, DataMember):
+                    self.add_data_member(source, member, flat_prefix, self_cls=cls, forward=flat_prefix)
+                elif member.kind == "method":
+                    self.add_function(member, owner=source, flat="%s_%s" % (flat_prefix, name),
+                                      forward=(flat_prefix, cls))
+                else:
+                    continue
+                declared.add(name)
+            taken |= declared
 
     def add_data_member(self, cls, member, prefix, self_cls, keep_gil=False, forward=None):
         m = self.module

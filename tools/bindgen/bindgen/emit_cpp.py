@@ -65,7 +65,7 @@ class CppEmitter:
     def convert_arg(self, form, arg, i):
         t = arg.type
         var = "v%d" % i
-        text = c_string(t.text)
+        text = c_string(t.message)
         k = t.kind
         if arg.role == "pyself":
             return "PyObject* %s = a[%d];" % (var, i), var
@@ -598,7 +598,7 @@ class CppEmitter:
                     elif a.role == "value" and form.member.array:
                         block += "%s: %s\n" % (a.name, form.member.type_text + " *")
                     else:
-                        block += "%s: %s\n" % (a.name, a.type.text)
+                        block += "%s: %s\n" % (a.name, a.type.doc)
                 block += "\n"
             blocks.append(block)
         if len(blocks) == 1 and not w.doc_text and not w.forms[0].args:

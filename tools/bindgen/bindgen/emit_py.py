@@ -67,16 +67,19 @@ class PyEmitter:
         out = [(cls.python_name, m) for m in cls.members]
         if "forward" in cls.attrs:
             from .build import all_bases
-            prefix, pointee_name = cls.attrs["forward"]
+            pointee_name = cls.attrs["forward"][0]
+            prefix = "_SWIG_" + cls.attrs["forward_prefix"][0] if "forward_prefix" in cls.attrs else cls.python_name
             _, pointee = self.m.lookup(pointee_name)
-            seen = {getattr(m, "python_name", m.name) for _, m in out}
+            taken = {getattr(m, "python_name", m.name) for _, m in out} | set(cls.attrs.get("forward_exclude", []))
             for source in [pointee] + all_bases(pointee):
+                declared = set()
                 for m in source.members:
                     name = getattr(m, "python_name", m.name)
-                    if isinstance(m, DataMember) or m.kind == "method":
-                        if name not in seen:
-                            seen.add(name)
-                            out.append(("_SWIG_" + prefix, m))
+                    if name in taken or not (isinstance(m, DataMember) or m.kind == "method"):
+                        continue
+                    out.append((prefix, m))
+                    declared.add(name)
+                taken |= declared
         return out
 
     def class_code(self, cls):

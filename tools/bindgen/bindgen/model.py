@@ -135,6 +135,20 @@ class TypeInfo:
         self.cpp_base = None  # compilable spelling of the base type
 
     @property
+    def message(self):
+        """The text argument messages show: a by-value type loses its top-level const."""
+        if self.levels == 0 and not self.ref and self.text.endswith(" const"):
+            return self.text[:-len(" const")]
+        return self.text
+
+    @property
+    def doc(self):
+        """The text docstrings show: an enumeration named by its tag reads 'enum X'."""
+        if self.kind == "enum" and getattr(self, "enum_tag", False) and not self.text.startswith("enum "):
+            return "enum " + self.text
+        return self.text
+
+    @property
     def by_value(self):
         return self.levels == 0 and not self.ref
 
@@ -341,6 +355,7 @@ class Module:
         info.levels = levels
         if kind == "enum" and levels == 0:
             info.kind, info.lo, info.hi = "enum", -2147483648, 2147483647
+            info.enum_tag = not aliases
             return info
         info.cls = cls
         if cls is not None and cls.has("text_form") and levels == 0 and owner is not cls and (not ref or const):
