@@ -16,6 +16,7 @@ void release_client_data(ClientData* data) {
   Py_XDECREF(data->newraw);
   Py_XDECREF(data->newargs);
   Py_XDECREF(data->destroy);
+  PyMem_RawFree(data);
 }
 
 void destroy_registry(PyObject* capsule) {
@@ -26,7 +27,11 @@ void destroy_registry(PyObject* capsule) {
   }
   for (size_t i = 0; i < table->size; ++i) {
     TypeDescriptor* type = table->types[i];
-    if (type && type->owndata && type->clientdata) release_client_data(static_cast<ClientData*>(type->clientdata));
+    if (type && type->owndata && type->clientdata) {
+      release_client_data(static_cast<ClientData*>(type->clientdata));
+      type->clientdata = nullptr;
+      type->owndata = 0;
+    }
   }
   Py_CLEAR(g_this_name);
 }
