@@ -51,7 +51,7 @@ void pointer_dealloc(PyObject* self) {
       if (!result) PyErr_WriteUnraisable(data->destroy);
       PyErr_Restore(type, value, traceback);
       Py_XDECREF(result);
-    } else {
+    } else if (!registry_destroyed()) {
       const char* name = po->ty ? display_name(po->ty) : nullptr;
       std::printf("swig/python detected a memory leak of type '%s', no destructor found.\n", name ? name : "unknown");
       std::fflush(stdout);

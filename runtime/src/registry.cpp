@@ -11,6 +11,7 @@ namespace {
 TypeTable* g_module_table = nullptr;  // this module's table
 TypeTable* g_registry = nullptr;      // head table of the registry, once found
 PyObject* g_this_name = nullptr;
+bool g_registry_destroyed = false;
 
 void release_client_data(ClientData* data) {
   Py_XDECREF(data->newraw);
@@ -34,6 +35,7 @@ void destroy_registry(PyObject* capsule) {
     }
   }
   Py_CLEAR(g_this_name);
+  g_registry_destroyed = true;
 }
 
 TypeTable* lookup_registry() {
@@ -122,6 +124,8 @@ void push_front(TypeDescriptor* type, CastEntry* entry) {
 }  // namespace
 
 TypeTable* module_table() { return g_module_table; }
+
+bool registry_destroyed() { return g_registry_destroyed; }
 
 PyObject* this_name() {
   if (!g_this_name) g_this_name = PyUnicode_InternFromString("this");

@@ -24,6 +24,10 @@ inline Corvex::GenApi::EAccessMode* ModeSlot() {
     return &mode;
 }
 inline int ModeValue() { return *ModeSlot(); }
+inline unsigned int* CountingWords() {
+    static unsigned int words[4] = {1, 2, 3, 4};
+    return words;
+}
 
 class Shape {
 public:

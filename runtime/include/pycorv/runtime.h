@@ -85,6 +85,9 @@ inline void* cast_pointer(CastEntry* entry, void* ptr) {
 }
 const char* display_name(const TypeDescriptor* type);
 TypeTable* module_table();
+// True once the interpreter tore the registry down at exit: objects still
+// alive then can no longer reach their class's destroy function.
+bool registry_destroyed();
 
 // ---------------------------------------------------------------------------
 // Pointer objects (pointer.cpp)

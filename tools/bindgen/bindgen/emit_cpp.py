@@ -131,8 +131,12 @@ class CppEmitter:
         k = t.kind
         if k == "bool":
             return "%s::from_bool(%s)" % (RT, var)
-        if k in ("signed", "enum"):
+        if k == "signed":
             return "%s::from_signed(static_cast<long long>(%s))" % (RT, var)
+        if k == "enum":
+            # Enumerations cross as 32-bit signed values, whatever the compiler
+            # picked as underlying type (unsigned when no member is negative).
+            return "%s::from_signed(static_cast<int>(%s))" % (RT, var)
         if k == "unsigned":
             return "%s::from_unsigned(static_cast<unsigned long long>(%s))" % (RT, var)
         if k in ("double", "float"):

@@ -1,0 +1,60 @@
+"""The proxy module: classes over the flat functions, registered for results."""
+
+import re
+
+import pytest
+
+import _PyCorv
+import PyCorv
+
+
+def test_results_come_back_as_registered_classes():
+    text = PyCorv.gcstring("abcdef")
+    part = text.substr(1, 2)
+    assert type(part) is PyCorv.gcstring and part.thisown is True and part.c_str() == "bc"
+    same = text.assign("xyz")
+    assert type(same) is PyCorv.gcstring and same.thisown is False and same.this == text.this
+    bare = _PyCorv.new_gcstring("x")  # constructors hand the proxy a bare pointer object
+    assert type(bare).__name__ == "SwigPyObject"
+
+
+@pytest.mark.parametrize("cls, fields", [
+    (PyCorv.LibraryVersion, ["major", "minor", "type", "build"]),
+    (PyCorv.ActionCommandResult, ["DeviceAddress", "Status"]),
+    (PyCorv.Version_t, ["Major", "Minor", "SubMinor"]),
+])
+def test_data_members_are_properties(cls, fields):
+    obj = cls()
+    assert [getattr(obj, field) for field in fields] == [0] * len(fields)
+    for number, field in enumerate(fields, 1):
+        setattr(obj, field, number)
+    assert [getattr(obj, field) for field in fields] == list(range(1, len(fields) + 1))
+    obj.thisown = False  # Version_t has no destructor: keep the leak report quiet
+
+
+def test_thisown_reads_and_sets_the_flag():
+    obj = PyCorv.LibraryVersion()
+    assert obj.thisown is True
+    obj.thisown = False
+    assert obj.this.own() is False
+    obj.thisown = 1
+    assert obj.thisown is True
+
+
+def test_static_members():
+    assert PyCorv.gcstring._npos() == 2**64 - 1
+    assert PyCorv.EAccessModeClass.ToString(PyCorv.RW) == "RW"
+
+
+def test_representation():
+    obj = PyCorv.LibraryVersion()
+    assert repr(obj) == "<PyCorv.LibraryVersion; proxy of %r >" % obj.this
+    assert re.fullmatch(r"<PyCorv\.LibraryVersion; proxy of <Swig Object of type 'Corvex::LibraryVersion \*' "
+                        r"at 0x[0-9a-f]+> >", repr(obj))
+    assert repr(PyCorv.gcstring("text")) == "text"
+
+
+def test_module_level_names():
+    assert PyCorv.UrlEncode is _PyCorv.UrlEncode
+    assert PyCorv.cvar is _PyCorv.cvar and PyCorv.CorvexException is _PyCorv.CorvexException
+    assert PyCorv.GENICAM_ERR_TIMEOUT == -2007
