@@ -259,6 +259,13 @@ class Args {
   std::vector<std::unique_ptr<std::string>> storage_;
 };
 
+// What a hand-written wrapper body is told about the wrapper it stands for.
+struct BodyContext {
+  const char* function;        // the flat name, for messages
+  TypeDescriptor* self_type;   // descriptor of `self`, or null for free functions
+  const char* self_text;       // `self`'s type as messages show it
+};
+
 // Releases the interpreter lock for the duration of a native call; its
 // destructor takes the lock back even when the call throws.
 class GilRelease {

@@ -21,6 +21,7 @@ def main(argv=None):
     args = ap.parse_args(argv)
 
     module = model.Module(args.module)
+    module.include_dirs = args.include_dir
     try:
         for path in args.decls:
             parse.parse_file(path, module)

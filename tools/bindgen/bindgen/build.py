@@ -89,6 +89,10 @@ class Builder:
     # -- entry point ----------------------------------------------------------
     def run(self):
         m = self.module
+        from .constants import header_enum_types
+        for name in header_enum_types(m, getattr(m, "include_dirs", [])):
+            if name not in m.typedefs:  # a declared typedef keeps its own descriptor spelling
+                m.add_enum(name)
         self.instantiate_templates()
         self.resolve_bases()
         for name in m.class_order:
@@ -108,26 +112,42 @@ class Builder:
         m = self.module
         for inst in m.instantiations:
             template = m.templates[inst.template]
-            param = template.template_param
+            params = template.template_param
+            args = split_arguments(inst.argument)
+            if len(args) != len(params):
+                raise ValueError("%s takes %d template arguments" % (inst.template, len(params)))
+
+            def subst(text):
+                for param, arg in zip(params, args):
+                    text = substitute(text, param, arg)
+                return text
+
             if template.has("named_instances"):
                 name = scope_of(template.name) + "::" + inst.python_name
             else:
-                name = "%s< %s >" % (inst.template, inst.argument)
-            cls = Class(name, [], dict(template.attrs), None)
+                name = "%s< %s >" % (inst.template, ",".join(args))
+            cls = Class(name, [], copy.deepcopy(template.attrs), None)
             cls.attrs.setdefault("python_name", [inst.python_name or template.short_name])
-            cls.bases = [(substitute(b, param, inst.argument), v) for b, v in template.bases]
+            if "shown" in cls.attrs:  # $1, $2 ...: the arguments' last name parts
+                shown = cls.attrs["shown"][0]
+                for i, arg in enumerate(args, 1):
+                    shown = shown.replace("$%d" % i, arg.rsplit("::", 1)[-1])
+                cls.attrs["shown"] = [shown]
+            if "forward" in cls.attrs:
+                cls.attrs["forward"] = [subst(cls.attrs["forward"][0])]
+            cls.bases = [(subst(b), v) for b, v in template.bases]
             if not template.has("named_instances"):
-                cls.attrs.setdefault("cpp", ["%s<%s>" % (inst.template, m.compiled(inst.argument))])
+                cls.attrs.setdefault("cpp", ["%s<%s>" % (inst.template, ",".join(m.compiled(a) for a in args))])
             for member in template.members:
                 clone = copy.deepcopy(member)
-                if isinstance(clone, Function) and clone.kind in ("ctor", "dtor"):
-                    clone.name = clone.name  # constructors keep their role
                 if isinstance(clone, Function):
-                    clone.result_text = substitute(clone.result_text, param, inst.argument) if clone.result_text else None
+                    clone.result_text = subst(clone.result_text) if clone.result_text else None
                     for p in clone.params:
-                        p.type_text = substitute(p.type_text, param, inst.argument)
+                        p.type_text = subst(p.type_text)
+                    if "call" in clone.attrs:
+                        clone.attrs["call"] = [subst(clone.attrs["call"][0])]
                 else:
-                    clone.type_text = substitute(clone.type_text, param, inst.argument)
+                    clone.type_text = subst(clone.type_text)
                 cls.members.append(clone)
             m.add_class(cls)
 
@@ -275,8 +295,22 @@ class Builder:
             name = "%s::%s" % (owner.attrs.get("shown", [owner.name])[0], native or fn.name)
         else:
             name = "%s::%s" % (fn.namespace, native or fn.name) if fn.namespace else (native or fn.name)
-        text = "%s(%s)" % (name, ",".join(p.type_text for p in params))
+        text = "%s(%s)" % (name, ",".join(p.attrs.get("proto", [p.type_text])[0] for p in params))
         return text + (" const" if fn.const else "")
+
+
+def split_arguments(text):
+    """Template arguments at the top level of a comma-separated list."""
+    args, depth, current = [], 0, ""
+    for ch in text:
+        if ch == "," and depth == 0:
+            args.append(current.strip())
+            current = ""
+            continue
+        depth += {"<": 1, ">": -1}.get(ch, 0)
+        current += ch
+    args.append(current.strip())
+    return args
 
 
 def substitute(text, param, argument):

@@ -70,3 +70,17 @@ def expand_constants(module, include_dirs):
         elif group.kind == "hook":
             out.append(("hook", group.name))
     return out
+
+
+def header_enum_types(module, include_dirs):
+    """Qualified names of the enumerations a constants block takes from whole headers."""
+    enums = HeaderEnums(include_dirs)
+    names = []
+    for group in module.constants:
+        if group.kind == "header":
+            header, _, scope = group.name.partition("@")
+            for tag, alias, _ in enums.blocks(header):
+                for n in (tag, alias):
+                    if n:
+                        names.append("%s::%s" % (scope, n) if scope else n)
+    return names

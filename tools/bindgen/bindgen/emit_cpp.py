@@ -184,8 +184,15 @@ class CppEmitter:
 
     def form_function(self, form, fname):
         if form.body:
-            return ("PyObject* %s(PyObject* module, PyObject* args) { return %s(module, args); }\n"
-                    % (fname, form.body))
+            # A hand-written body gets the argument tuple and what it needs to
+            # convert `self`; bodies of members are templates over the self type.
+            self_arg = next((a for a in form.args if a.role == "self"), None)
+            if self_arg is None:
+                return ("PyObject* %s(PyObject*, PyObject* args) { return %s(args, pycorv::rt::BodyContext{%s, nullptr, nullptr}); }\n"
+                        % (fname, form.body, c_string(form.flat)))
+            return ("PyObject* %s(PyObject*, PyObject* args) { return %s<%s>(args, pycorv::rt::BodyContext{%s, %s, %s}); }\n"
+                    % (fname, form.body, self.class_cpp(self_arg.type.cls), c_string(form.flat),
+                       self.desc(self_arg.type.descriptor), c_string(self_arg.type.message)))
         lines = ["PyObject* %s(PyObject*, PyObject* args) {" % fname,
                  "  %s::Args a(%s, args, %d);" % (RT, c_string(form.flat), form.count),
                  "  if (!a) return nullptr;"]
@@ -636,8 +643,8 @@ class CppEmitter:
         for w in self.b.wrappers.values():
             lines.append("PyObject* W_%s(PyObject*, PyObject*);" % w.name)
             for f in w.forms:
-                if f.body:
-                    lines.append("PyObject* %s(PyObject*, PyObject*);" % f.body)
+                if f.body and not any(a.role == "self" for a in f.args):
+                    lines.append("PyObject* %s(PyObject*, const pycorv::rt::BodyContext&);" % f.body)
         for cls in self.b.class_list:
             if cls.has("director"):
                 lines.append('#include "pycorv/director.h"')

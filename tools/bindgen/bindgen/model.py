@@ -340,7 +340,7 @@ class Module:
         if base == "std::string" and levels == 0:
             info.kind = "std_string"
             return info
-        if levels == 0:
+        if levels == 0 and (not ref or const):  # a non-const reference is an opaque slot
             if base == "bool":
                 info.kind = "bool"
                 return info

@@ -182,10 +182,14 @@ class Parser:
         elif tok.text == "template":
             self.next()
             self.expect("<")
-            self.expect("class")
-            param = self.expect_kind("name").text
+            params = []
+            while True:
+                self.accept("class") or self.expect("typename")
+                params.append(self.expect_kind("name").text)
+                if not self.accept(","):
+                    break
             self.expect(">")
-            self.class_statement(namespace, attrs, template_param=param)
+            self.class_statement(namespace, attrs, template_param=params)
         elif tok.text == "instantiate":
             self.next()
             template = self.qualified_name()
