@@ -7,6 +7,9 @@
 #include "pycorv/runtime.h"
 
 namespace pycorv::rt {
+
+void set_numpy_table(void** api);  // numpy_table.cpp
+
 namespace {
 
 // Slots of NumPy's C-API function table used to validate it.
@@ -65,6 +68,7 @@ bool load_numpy_api() {
     return false;
   }
   g_numpy_api = api;
+  set_numpy_table(api);
   return true;
 }
 

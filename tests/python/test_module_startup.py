@@ -159,7 +159,7 @@ def test_registration_entries_have_no_docstring():
 
 def test_every_wrapper_has_a_signature_docstring():
     for name, function in flat_functions().items():
-        if name.endswith("_swigregister") or name == "SWIG_PyInstanceMethod_New":
+        if name.endswith("_swigregister") or name.startswith("disown_") or name == "SWIG_PyInstanceMethod_New":
             continue
         doc = function.__doc__
         assert doc, name

@@ -127,6 +127,7 @@ class Builder:
             else:
                 name = "%s< %s >" % (inst.template, ",".join(args))
             cls = Class(name, [], copy.deepcopy(template.attrs), None)
+            cls.attrs.update(copy.deepcopy(getattr(inst, "attrs", {})))
             cls.attrs.setdefault("python_name", [inst.python_name or template.short_name])
             if "shown" in cls.attrs:  # $1, $2 ...: the arguments' last name parts
                 shown = cls.attrs["shown"][0]
@@ -214,6 +215,13 @@ class Builder:
                 if isinstance(member, DataMember):
                     self.add_data_member(source, member, flat_prefix, self_cls=cls, forward=flat_prefix)
                 elif member.kind == "method":
+                    as_list = set(cls.attrs.get("forward_as_list", []))
+                    if any(p.name in as_list for p in member.params):
+                        # Through the pointer, node lists come back as Python lists.
+                        member = copy.deepcopy(member)
+                        for p in member.params:
+                            if p.name in as_list:
+                                p.attrs["list"] = ["Corvex::GenApi::INode *"]
                     self.add_function(member, owner=source, flat="%s_%s" % (flat_prefix, name),
                                       forward=(flat_prefix, cls))
                 else:
@@ -250,7 +258,8 @@ class Builder:
         m = self.module
         scope = scope_of(owner.name) if owner else fn.namespace
         for p in fn.params:
-            p.type = m.analyse(p.type_text, scope, owner=owner)
+            # [[global]]: the type is named at global scope (an opaque type of its own).
+            p.type = m.analyse(p.type_text, "" if "global" in p.attrs else scope, owner=owner, param=True)
         fn.result = m.analyse(fn.result_text, scope, owner=owner) if fn.result_text else None
         for p in fn.params:
             if "out" in p.attrs:  # converted back as the pointee's type
@@ -288,7 +297,7 @@ class Builder:
     def prototype(self, fn, owner, params):
         native = fn.attrs.get("native", [None])[0]
         if fn.kind == "ctor":
-            name = "%s::%s" % (owner.name, native or owner.short_name)
+            name = "%s::%s" % (owner.attrs.get("shown", [owner.name])[0], native or owner.short_name)
         elif fn.kind == "dtor":
             name = "%s::~%s" % (owner.name, owner.short_name)
         elif owner is not None:

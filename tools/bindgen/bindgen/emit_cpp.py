@@ -110,6 +110,9 @@ class CppEmitter:
             ptype = strip_type(self.compiled(t.text))
             if not t.levels:
                 ptype += "*"
+            if arg.param is not None and "not_null" in arg.param.attrs:
+                return ("%s %s; if (!a.self(%d, %s, &%s, %s)) return nullptr;"
+                        % (ptype, var, i, self.desc(t.descriptor), var, text)), var
             if t.levels and not t.ref:
                 return ("%s %s; if (!a.pointer(%d, %s, &%s, %s)) return nullptr;"
                         % (ptype, var, i, self.desc(t.descriptor), var, text)), var
@@ -149,6 +152,8 @@ class CppEmitter:
             return "%s::from_string(%s.data(), %s.size())" % (RT, var, var)
         if k == "text":
             return "%s::from_text_strict(%s.c_str())" % (RT, var)
+        if k == "void_pointer":
+            return "%s::wrap_pointer(const_cast<void*>(static_cast<const void*>(%s)), %s, 0)" % (RT, var, self.desc(t.descriptor))
         raise ValueError("no result conversion for %s" % t)
 
     def call_expression(self, form, call_args):
@@ -279,6 +284,8 @@ class CppEmitter:
         else:
             if t.kind == "cstring":
                 ctype = "const char*"
+            elif t.kind == "void_pointer":
+                ctype = "void*"
             elif t.kind == "std_string":
                 ctype = "std::string"
             elif t.kind == "text":
@@ -503,6 +510,8 @@ class CppEmitter:
     def check(self, arg, v):
         t = arg.type
         k = t.kind
+        if arg.param is not None and "check" in arg.param.attrs:
+            return "%s(%s)" % (arg.param.attrs["check"][0], v)
         if arg.role == "pyself" or k == "pyobject":
             return "true"
         if k == "pointer":

@@ -51,7 +51,7 @@ class Class:
 
     @property
     def short_name(self):
-        return self.name.rsplit("::", 1)[-1]
+        return self.name.split("<", 1)[0].rstrip().rsplit("::", 1)[-1]
 
     @property
     def python_name(self):
@@ -107,6 +107,7 @@ INT_RANGES = {
     "unsigned long long": ("unsigned", 0, 2 ** 64 - 1),
     "unsigned __int64": ("unsigned", 0, 2 ** 64 - 1),
     "size_t": ("unsigned", 0, 2 ** 64 - 1),
+    "intptr_t": ("signed", -(2 ** 63), 2 ** 63 - 1),
 }
 # How a shown spelling compiles where it is not C++ on this platform.
 BUILTIN_SPELLINGS = {"__int64": "int64_t", "unsigned __int64": "uint64_t"}
@@ -283,6 +284,11 @@ class Module:
         for cand in candidates:
             if cand in self.classes:
                 return "class", self.classes[cand]
+            if "<" in cand:
+                squeezed = cand.replace(" ", "")
+                for name, cls in self.classes.items():
+                    if name.replace(" ", "") == squeezed:
+                        return "class", cls
             if cand in self.enums:
                 return "enum", cand
             if cand in self.typedefs:
@@ -319,7 +325,7 @@ class Module:
         return out
 
     # -- type analysis ---------------------------------------------------------
-    def analyse(self, text, scope="", owner=None):
+    def analyse(self, text, scope="", owner=None, param=False):
         info = TypeInfo(text)
         base, const, levels, ref = split_type(text)
         info.base, info.const, info.levels, info.ref = base, const, levels, ref
@@ -333,6 +339,7 @@ class Module:
             return info
         if base == "void" and levels == 1:
             info.kind = "void_pointer"
+            info.descriptor = self.descriptor_for("void", [], None, 1)  # for results
             return info
         if base == "char" and levels == 1 and not ref:
             info.kind = "cstring"
@@ -358,7 +365,9 @@ class Module:
             info.enum_tag = not aliases
             return info
         info.cls = cls
-        if cls is not None and cls.has("text_form") and levels == 0 and owner is not cls and (not ref or const):
+        # Text-form classes: `T const &` parameters take text, results become str.
+        text_form = ref and const if param else (not ref or const)
+        if cls is not None and cls.has("text_form") and levels == 0 and owner is not cls and text_form:
             info.kind = "text"
             return info
         info.kind = "pointer"
@@ -382,6 +391,8 @@ class Module:
             readable = [a + stars for a in aliases] + [canonical + stars]
         else:
             readable = [canonical + stars]
+        if cls is not None and "readable_shown" in cls.attrs and "shown" in cls.attrs and levels == 1:
+            readable = [cls.attrs["shown"][0] + " *"]
         if cls is not None and "readable" in cls.attrs and levels == 1:
             readable = [r + " *" for r in cls.attrs["readable"]]
         if cls is not None and cls.has("no_readable") and levels == 1:

@@ -204,9 +204,10 @@ class Parser:
             if self.accept("as"):
                 python_name = self.expect_kind("name").text
             self.expect(";")
-            self.module.instantiations.append(
-                model.Instantiation(qualify(namespace, template) if "::" not in template else template,
-                                    argument, python_name))
+            inst = model.Instantiation(qualify(namespace, template) if "::" not in template else template,
+                                       argument, python_name)
+            inst.attrs = attrs
+            self.module.instantiations.append(inst)
         elif tok.text == "constants" and container is None:
             self.next()
             self.expect("{")
@@ -231,6 +232,14 @@ class Parser:
     def class_statement(self, namespace, attrs, template_param):
         self.next()  # class / struct
         name = self.qualified_name()
+        if self.peek().text == "<":  # an opaque template instance, e.g. shared_ptr< X >
+            start = self.peek()
+            depth = 0
+            while True:
+                depth += {"<": 1, ">": -1}.get(self.next().text, 0)
+                if depth == 0:
+                    break
+            name += self.text_between(start, self.peek())
         bases = []
         if self.accept(":"):
             while True:

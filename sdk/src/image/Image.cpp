@@ -1,0 +1,408 @@
+#include "Corvex/Image.h"
+
+#include "Internal.h"
+#include "image/ImageState.h"
+#include "image/PixelFormatTable.h"
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace Corvex
+{
+namespace
+{
+
+std::atomic<ColorProcessingAlgorithm> g_defaultColorProcessing{HQ_LINEAR};
+std::atomic<unsigned> g_decompressionThreads{std::max(1u, std::thread::hardware_concurrency())};
+
+[[noreturn]] void NotAvailable(const char* what)
+{
+    internal::Fail(CORVEX_ERR_NOT_IMPLEMENTED, std::string(what) + " is not available for this image.");
+}
+
+}  // namespace
+
+ImagePtr::ImagePtr(int value)
+{
+    if (value != 0)
+        CORVEX_THROW(CORVEX_ERR_INVALID_PARAMETER, "An image pointer can only be made from 0 (null).");
+}
+
+ImagePtr::ImagePtr(long value)
+{
+    if (value != 0)
+        CORVEX_THROW(CORVEX_ERR_INVALID_PARAMETER, "An image pointer can only be made from 0 (null).");
+}
+
+ColorProcessingAlgorithm IImage::GetDefaultColorProcessing()
+{
+    return g_defaultColorProcessing.load();
+}
+
+void IImage::SetDefaultColorProcessing(ColorProcessingAlgorithm defaultMethod)
+{
+    if (defaultMethod < DEFAULT || defaultMethod > WEIGHTED_DIRECTIONAL_FILTER)
+        CORVEX_THROW(CORVEX_ERR_INVALID_PARAMETER, "Unknown colour processing algorithm.");
+    // DEFAULT means "the library's default", which is what we store instead.
+    g_defaultColorProcessing.store(defaultMethod == DEFAULT ? HQ_LINEAR : defaultMethod);
+}
+
+Image::Image(std::unique_ptr<detail::ImageState> state) : m_state(std::move(state))
+{
+    if (!m_state)
+        m_state = std::make_unique<detail::ImageState>();
+}
+
+Image::~Image()
+{
+    // An image dropped without Release still gives its buffer back.
+    if (auto* lease = m_state->lease.exchange(nullptr))
+    {
+        lease->Return();
+        delete lease;
+    }
+}
+
+ColorProcessingAlgorithm Image::GetDefaultColorProcessing()
+{
+    return IImage::GetDefaultColorProcessing();
+}
+
+void Image::SetDefaultColorProcessing(ColorProcessingAlgorithm colorAlgorithm)
+{
+    IImage::SetDefaultColorProcessing(colorAlgorithm);
+}
+
+unsigned int Image::GetNumDecompressionThreads()
+{
+    return g_decompressionThreads.load();
+}
+
+void Image::SetNumDecompressionThreads(unsigned int numThreads)
+{
+    if (numThreads == 0)
+        CORVEX_THROW(CORVEX_ERR_INVALID_PARAMETER, "The number of decompression threads must be at least 1.");
+    g_decompressionThreads.store(numThreads);
+}
+
+const char* Image::GetImageStatusDescription(ImageStatus status)
+{
+    switch (status)
+    {
+    case IMAGE_UNKNOWN_ERROR: return "Image has an unknown error.";
+    case IMAGE_NO_ERROR: return "Image is returned from GetNextImage() call without any errors.";
+    case IMAGE_CRC_CHECK_FAILED: return "Image failed CRC check.";
+    case IMAGE_DATA_OVERFLOW: return "Received more data than the size of the image.";
+    case IMAGE_MISSING_PACKETS: return "Image has missing packets.";
+    case IMAGE_LEADER_BUFFER_SIZE_INCONSISTENT: return "Image leader is incomplete.";
+    case IMAGE_TRAILER_BUFFER_SIZE_INCONSISTENT: return "Image trailer is incomplete.";
+    case IMAGE_PACKETID_INCONSISTENT: return "Image has an inconsistent packet id.";
+    case IMAGE_MISSING_LEADER: return "Image leader is missing.";
+    case IMAGE_MISSING_TRAILER: return "Image trailer is missing.";
+    case IMAGE_DATA_INCOMPLETE: return "Image data is incomplete.";
+    case IMAGE_INFO_INCONSISTENT: return "Image info is corrupted.";
+    case IMAGE_CHUNK_DATA_INVALID: return "Image chunk data is invalid.";
+    case IMAGE_NO_SYSTEM_RESOURCES: return "Image cannot be processed due to lack of system resources.";
+    }
+    return nullptr;
+}
+
+ColorProcessingAlgorithm Image::GetColorProcessing() const
+{
+    return m_state->colorProcessing;
+}
+
+void Image::Release()
+{
+    auto* lease = m_state->lease.exchange(nullptr);
+    if (lease == nullptr)
+        return;
+    m_state->released.store(true);
+    lease->Return();
+    delete lease;
+}
+
+uint64_t Image::GetID() const
+{
+    return m_state->id;
+}
+
+uint64_t Image::GetStreamIndex() const
+{
+    return m_state->streamIndex;
+}
+
+const void* Image::GetData() const
+{
+    if (m_state->released.load())
+        CORVEX_THROW(CORVEX_ERR_INVALID_BUFFER, "The image has been released; its buffer belongs to the stream again.");
+    return m_state->data;
+}
+
+void* Image::GetData()
+{
+    return const_cast<void*>(std::as_const(*this).GetData());
+}
+
+void* Image::GetPrivateData() const
+{
+    return m_state->privateData;
+}
+
+float Image::GetDataAbsoluteMax() const
+{
+    const auto& info = internal::GetPixelFormatInfo(m_state->pixelFormat);
+    if (info.intType == IntType_INT8)
+        return 127.0f;
+    return static_cast<float>((uint64_t{1} << info.bitsPerComponent) - 1);
+}
+
+float Image::GetDataAbsoluteMin() const
+{
+    const auto& info = internal::GetPixelFormatInfo(m_state->pixelFormat);
+    return info.intType == IntType_INT8 ? -128.0f : 0.0f;
+}
+
+size_t Image::GetBufferSize() const
+{
+    return m_state->bufferSize;
+}
+
+size_t Image::GetWidth() const
+{
+    return m_state->width;
+}
+
+size_t Image::GetHeight() const
+{
+    return m_state->height;
+}
+
+size_t Image::GetStride() const
+{
+    return m_state->stride;
+}
+
+size_t Image::GetBitsPerPixel() const
+{
+    const auto* info = internal::FindPixelFormat(m_state->pixelFormat);
+    return info ? info->bitsPerPixel : 0;
+}
+
+size_t Image::GetNumChannels() const
+{
+    const auto* info = internal::FindPixelFormat(m_state->pixelFormat);
+    return info ? info->channels : 0;
+}
+
+size_t Image::GetXOffset() const
+{
+    return m_state->offsetX;
+}
+
+size_t Image::GetYOffset() const
+{
+    return m_state->offsetY;
+}
+
+size_t Image::GetXPadding() const
+{
+    return m_state->paddingX;
+}
+
+size_t Image::GetYPadding() const
+{
+    return m_state->paddingY;
+}
+
+uint64_t Image::GetFrameID() const
+{
+    return m_state->frameID;
+}
+
+size_t Image::GetPayloadType() const
+{
+    return static_cast<size_t>(m_state->payloadType);
+}
+
+PayloadTypeInfoIDs Image::GetTLPayloadType() const
+{
+    return m_state->payloadType;
+}
+
+uint64_t Image::GetTLPixelFormat() const
+{
+    return m_state->tlPixelFormat;
+}
+
+PixelFormatNamespaceID Image::GetTLPixelFormatNamespace() const
+{
+    return m_state->tlPixelFormatNamespace;
+}
+
+GenICam::gcstring Image::GetPixelFormatName() const
+{
+    const auto* info = internal::FindPixelFormat(m_state->pixelFormat);
+    if (info == nullptr)
+        return "Unknown";
+    return GenICam::gcstring(info->name.data(), info->name.size());
+}
+
+PixelFormatEnums Image::GetPixelFormat() const
+{
+    return m_state->pixelFormat;
+}
+
+PixelFormatIntType Image::GetPixelFormatIntType() const
+{
+    const auto* info = internal::FindPixelFormat(m_state->pixelFormat);
+    return info ? info->intType : IntType_UNKNOWN;
+}
+
+bool Image::IsIncomplete() const
+{
+    return m_state->status != IMAGE_NO_ERROR;
+}
+
+size_t Image::GetValidPayloadSize() const
+{
+    return m_state->validPayloadSize;
+}
+
+uint64_t Image::GetChunkLayoutId() const
+{
+    return m_state->chunkLayoutId;
+}
+
+uint64_t Image::GetTimeStamp() const
+{
+    return m_state->timestamp;
+}
+
+bool Image::HasCRC() const
+{
+    return false;
+}
+
+bool Image::CheckCRC() const
+{
+    CORVEX_THROW(CORVEX_ERR_NOT_AVAILABLE, "The image carries no CRC.");
+}
+
+size_t Image::GetImageSize() const
+{
+    return m_state->imageSize;
+}
+
+bool Image::IsInUse()
+{
+    return m_state->lease.load() != nullptr;
+}
+
+ImageStatus Image::GetImageStatus() const
+{
+    return m_state->status;
+}
+
+bool Image::IsCompressed() const
+{
+    return m_state->compressed;
+}
+
+// ---- Members provided by the image-processing part of the library ----
+
+ImagePtr Image::Create()
+{
+    NotAvailable("Image::Create");
+}
+ImagePtr Image::Create(const ImagePtr)
+{
+    NotAvailable("Image::Create");
+}
+ImagePtr Image::Create(size_t, size_t, size_t, size_t, PixelFormatEnums, void*)
+{
+    NotAvailable("Image::Create");
+}
+ImagePtr Image::Create(size_t, size_t, size_t, size_t, PixelFormatEnums, void*, PayloadTypeInfoIDs, size_t)
+{
+    NotAvailable("Image::Create");
+}
+ImagePtr Image::Load(const char*, ImageFileFormat)
+{
+    NotAvailable("Image::Load");
+}
+ImagePtr Image::Load(const char*)
+{
+    NotAvailable("Image::Load");
+}
+void Image::Convert(ImagePtr, PixelFormatEnums, ColorProcessingAlgorithm) const
+{
+    NotAvailable("Convert");
+}
+ImagePtr Image::Convert(PixelFormatEnums, ColorProcessingAlgorithm) const
+{
+    NotAvailable("Convert");
+}
+void Image::ResetImage(size_t, size_t, size_t, size_t, PixelFormatEnums)
+{
+    NotAvailable("ResetImage");
+}
+void Image::ResetImage(size_t, size_t, size_t, size_t, PixelFormatEnums, void*)
+{
+    NotAvailable("ResetImage");
+}
+void Image::ResetImage(size_t, size_t, size_t, size_t, PixelFormatEnums, void*, PayloadTypeInfoIDs, size_t)
+{
+    NotAvailable("ResetImage");
+}
+void Image::DeepCopy(const ImagePtr)
+{
+    NotAvailable("DeepCopy");
+}
+void Image::Save(const char*, SIOption&)
+{
+    NotAvailable("Save");
+}
+void Image::Save(const char*, BMPOption&)
+{
+    NotAvailable("Save");
+}
+void Image::Save(const char*, JPG2Option&)
+{
+    NotAvailable("Save");
+}
+void Image::Save(const char*, JPEGOption&)
+{
+    NotAvailable("Save");
+}
+void Image::Save(const char*, TIFFOption&)
+{
+    NotAvailable("Save");
+}
+void Image::Save(const char*, PGMOption&)
+{
+    NotAvailable("Save");
+}
+void Image::Save(const char*, PPMOption&)
+{
+    NotAvailable("Save");
+}
+void Image::Save(const char*, PNGOption&)
+{
+    NotAvailable("Save");
+}
+void Image::Save(const char*, ImageFileFormat)
+{
+    NotAvailable("Save");
+}
+const ChunkData& Image::GetChunkData() const
+{
+    NotAvailable("Chunk data");
+}
+void Image::CalculateStatistics(ImageStatistics&)
+{
+    NotAvailable("Statistics");
+}
+
+}  // namespace Corvex

@@ -1,0 +1,87 @@
+#include "Corvex/ImageList.h"
+
+#include "Internal.h"
+
+#include <algorithm>
+
+namespace Corvex
+{
+
+ImageList::ImageList() = default;
+ImageList::ImageList(const ImageList& other) = default;
+ImageList& ImageList::operator=(const ImageList& other) = default;
+ImageList::~ImageList() = default;
+
+ImageList ImageList::Load(const char*)
+{
+    CORVEX_THROW(CORVEX_ERR_NOT_IMPLEMENTED, "Loading image lists is not available in this build.");
+}
+
+ImagePtr ImageList::operator[](unsigned int index)
+{
+    return GetByIndex(index);
+}
+
+unsigned int ImageList::GetSize() const
+{
+    return static_cast<unsigned int>(m_images.size());
+}
+
+ImagePtr ImageList::GetByIndex(unsigned int index) const
+{
+    if (index >= m_images.size())
+        CORVEX_THROW(CORVEX_ERR_INVALID_INDEX, "Image list index out of range.");
+    return m_images[index];
+}
+
+ImagePtr ImageList::GetByPixelFormat(PixelFormatEnums pixelFormat) const
+{
+    for (const auto& image : m_images)
+        if (image->GetPixelFormat() == pixelFormat)
+            return image;
+    CORVEX_THROW(CORVEX_ERR_NOT_AVAILABLE, "No image of that pixel format in the list.");
+}
+
+void ImageList::Clear()
+{
+    m_images.clear();
+}
+
+void ImageList::RemoveByIndex(unsigned int index)
+{
+    if (index >= m_images.size())
+        CORVEX_THROW(CORVEX_ERR_INVALID_INDEX, "Image list index out of range.");
+    m_images.erase(m_images.begin() + index);
+}
+
+void ImageList::RemoveByPixelFormat(PixelFormatEnums pixelFormat)
+{
+    std::erase_if(m_images, [&](const ImagePtr& image) { return image->GetPixelFormat() == pixelFormat; });
+}
+
+void ImageList::Append(const IImageList& list)
+{
+    const unsigned int size = list.GetSize();
+    for (unsigned int i = 0; i < size; ++i)
+        m_images.push_back(list.GetByIndex(i));
+}
+
+void ImageList::Add(ImagePtr image)
+{
+    if (!image)
+        CORVEX_THROW(CORVEX_ERR_INVALID_PARAMETER, "Cannot add an empty image pointer.");
+    m_images.push_back(std::move(image));
+}
+
+void ImageList::Release()
+{
+    for (auto& image : m_images)
+        image->Release();
+}
+
+void ImageList::Save(const char*)
+{
+    CORVEX_THROW(CORVEX_ERR_NOT_IMPLEMENTED, "Saving image lists is not available in this build.");
+}
+
+}  // namespace Corvex
