@@ -10,6 +10,8 @@
 namespace Corvex
 {
 
+class CameraList;
+
 class ICameraList
 {
 public:

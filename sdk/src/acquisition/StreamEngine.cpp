@@ -77,6 +77,9 @@ void StreamEngine::BuildNodeMap()
                    [type] { return type; });
     r->Enumeration("StreamMode", ro, {{"Socket", 0}, {"LWF", 1}, {"MVA", 2}}, [] { return int64_t{0}; });
     r->Boolean("StreamIsGrabbing", ro, locked([this] { return m_started; }));
+    // What the buffer settings' <pIsLocked> reads: they are fixed while the stream runs.
+    r->Integer("TLParamsLocked", FeatureOptions{.access = Access::RO, .visibility = "Invisible"},
+               locked([this] { return int64_t{m_started ? 1 : 0}; }));
     r->Integer("StreamBufferAlignment", expertRo, [] { return int64_t{64}; });
     r->Integer("StreamChunkCountMaximum", expertRo, [] { return int64_t{16}; });
 

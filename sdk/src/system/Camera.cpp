@@ -157,7 +157,7 @@ void CameraCore::BuildTLDeviceMap()
     r->Integer("GevDeviceMaximumPacketSize", ro, number(9000));
     r->Command("GevDeviceDiscoverMaximumPacketSize", FeatureOptions{.visibility = "Expert"},
                [device] { (void)device->DiscoverMaxPacketSize(); });
-    auto ipSetting = [this](uint32_t CameraCore::*field) {
+    auto ipSetting = [this, locked](uint32_t CameraCore::*field) {
         return std::pair{locked([this, field] { return int64_t{this->*field}; }), [this, field](int64_t v) {
                              if (v < 0 || v > 0xFFFFFFFF)
                                  Fail(GENICAM_ERR_OUT_OF_RANGE, "Not an IPv4 value.");
@@ -713,7 +713,7 @@ void CameraList::RemoveBySerial(std::string serialNumber)
 {
     const auto removed = std::erase_if(m_cameras, [&](const CameraPtr& c) { return SerialOf(c) == serialNumber; });
     if (removed == 0)
-        CORVEX_THROW(CORVEX_ERR_INVALID_PARAMETER, "No camera with serial number " + serialNumber + " in the list.");
+        Fail(CORVEX_ERR_INVALID_PARAMETER, "No camera with serial number " + serialNumber + " in the list.");
 }
 
 void CameraList::RemoveByIndex(unsigned int index)
@@ -727,7 +727,7 @@ void CameraList::RemoveByDeviceID(std::string deviceID)
 {
     const auto removed = std::erase_if(m_cameras, [&](const CameraPtr& c) { return IdOf(c) == deviceID; });
     if (removed == 0)
-        CORVEX_THROW(CORVEX_ERR_INVALID_PARAMETER, "No camera with device ID " + deviceID + " in the list.");
+        Fail(CORVEX_ERR_INVALID_PARAMETER, "No camera with device ID " + deviceID + " in the list.");
 }
 
 void CameraList::Append(const CameraList& list)

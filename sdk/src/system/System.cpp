@@ -294,11 +294,11 @@ void SystemCore::BuildTLMap()
                                     }});
     r->String("InterfaceID", ro, 64, [selected] {
         auto iface = selected();
-        return iface ? dynamic_cast<InterfaceImpl&>(*iface).TL()->GetId() : std::string();
+        return iface ? dynamic_cast<InterfaceImpl&>(*iface.get()).TL()->GetId() : std::string();
     });
     r->String("InterfaceDisplayName", ro, 128, [selected] {
         auto iface = selected();
-        return iface ? dynamic_cast<InterfaceImpl&>(*iface).TL()->GetDisplayName() : std::string();
+        return iface ? dynamic_cast<InterfaceImpl&>(*iface.get()).TL()->GetDisplayName() : std::string();
     });
     // The virtual interface has no network adapter behind it.
     for (const char* zero : {"GevInterfaceMACAddress", "GevInterfaceDefaultIPAddress", "GevInterfaceDefaultSubnetMask",
@@ -527,7 +527,7 @@ std::vector<InterfacePtr> SystemCore::Interfaces(bool update)
     {
         if (std::ranges::none_of(tls, [&](const auto& tl) { return tl->GetId() == it->first; }))
         {
-            dynamic_cast<InterfaceImpl&>(*it->second).MarkRemoved();
+            dynamic_cast<InterfaceImpl&>(*it->second.get()).MarkRemoved();
             it = interfaces.erase(it);
         }
         else
@@ -573,7 +573,7 @@ void SystemCore::OnTopology(const transport::TopologyChange& change)
                     h->OnDeviceRemoval(serial);
             };
             if (iface)
-                dynamic_cast<InterfaceImpl&>(*iface).Handlers().ForEach(deliver);
+                dynamic_cast<InterfaceImpl&>(*iface.get()).Handlers().ForEach(deliver);
             interfaceHandlers->ForEach(deliver);
             break;
         }
