@@ -31,3 +31,10 @@ def fresh_python():
 @pytest.fixture(scope="session")
 def python_dir():
     return PYTHON_DIR
+
+
+@pytest.fixture
+def bench():
+    """The bench description in a NodeMap connected to 256 bytes of zeroed memory."""
+    from genapi_support import BENCH_XML, Device
+    return Device(BENCH_XML)

@@ -61,9 +61,11 @@ class BufferPort final : public Corvex::GenApi::IPort {
 // port name, replaced by the next connection of that name.
 class BufferPorts {
  public:
+  // Never destroyed: ports still held at process exit would release their
+  // buffers after the interpreter has gone.
   static BufferPorts& instance() {
-    static BufferPorts ports;
-    return ports;
+    static BufferPorts* ports = new BufferPorts;
+    return *ports;
   }
   // Keeps `port`; returns the port it replaces, which the caller drops only
   // after the map is connected to the new one.
@@ -140,11 +142,11 @@ PyObject* node_map_connect(PyObject* args, const rt::BodyContext& context) {
   bool connected = false;
   if (!wrap::invoke<wrap::ReleaseGil>([&] {
         Corvex::GenApi::INodeMap* map = node_map_target(self);
-        if (buffer_port) {
-          port = buffer_port.get();
-          replaced = BufferPorts::instance().adopt(map, name, std::move(buffer_port));
-        }
+        if (buffer_port) port = buffer_port.get();
         connected = count > 2 ? map->Connect(port, name.c_str()) : map->Connect(port);
+        // A refused connection leaves the map as it was: the port it still
+        // uses stays alive, and the new buffer is let go.
+        if (buffer_port && connected) replaced = BufferPorts::instance().adopt(map, name, std::move(buffer_port));
         replaced.reset();
       }))
     return nullptr;

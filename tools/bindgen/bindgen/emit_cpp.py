@@ -464,6 +464,13 @@ class CppEmitter:
         access = self.member_access(form)
         lines = []
         if form.kind == "get":
+            if "get" in member.attrs:  # the member is read through an expression
+                selfexpr = "((*v0).operator->())" if form.forward else "v0"
+                ptype = strip_type(self.compiled(t.base)) + "*"
+                lines.append("  %s r = nullptr;" % ptype)
+                lines.append(self.invoke(form, "r = const_cast<%s>(%s);" % (ptype, member.attrs["get"][0].replace("$self", selfexpr))))
+                lines.append("  return %s::wrap_pointer(r, %s, 0);" % (RT, self.desc(t.descriptor)))
+                return lines
             if member.array or t.kind == "pointer" or t.kind == "std_string":
                 if member.array:
                     ptype = strip_type(self.compiled(member.type_text)) + "*"
@@ -495,7 +502,9 @@ class CppEmitter:
         if member.array:
             body = "if (v0) for (size_t k = 0; k < %s; ++k) %s[k] = v1[k];" % (member.array, access)
         elif t.kind == "pointer" and t.ref:
-            body = "(void)v0; (void)v1;"  # a reference member cannot be rebound
+            # A reference member cannot be rebound; through a smart pointer the
+            # arrow still runs (and fails on an empty pointer).
+            body = "(void)v1; if (v0) (void)(*v0).operator->();" if form.forward else "(void)v0; (void)v1;"
         elif t.kind == "pointer" and not t.levels:
             body = "if (v0) %s = *v1;" % access
         elif t.kind == "std_string":

@@ -123,6 +123,8 @@ class PyEmitter:
                 lines.append("    %s = staticmethod(%s)" % (name, flat))
             else:
                 lines.append("    %s = _method(%s)" % (name, flat))
+        if "__nonzero__" in names and "__bool__" not in names:
+            lines.append("    __bool__ = __nonzero__")  # what bool() asks for
         if not has_ctor:
             lines.append("    __init__ = _abstract")
         if cls.has("director"):
