@@ -13,8 +13,9 @@ EXAMPLES = sorted(glob.glob(os.path.join(os.path.dirname(__file__), "..", "..", 
 
 
 @pytest.mark.parametrize("path", EXAMPLES, ids=[os.path.basename(p) for p in EXAMPLES])
-def test_example_runs(path):
+def test_example_runs(path, tmp_path):
     env = dict(os.environ, PYTHONPATH=BUILD_PYTHON)
-    result = subprocess.run([sys.executable, path], env=env, capture_output=True, text=True, timeout=120)
+    result = subprocess.run([sys.executable, path], env=env, capture_output=True, text=True, timeout=120,
+                            cwd=tmp_path)
     assert result.returncode == 0, result.stderr
     assert result.stdout.strip()
