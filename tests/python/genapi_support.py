@@ -49,6 +49,8 @@ BENCH_XML = """<?xml version="1.0" encoding="utf-8"?>
     <pPort>Device</pPort><Cachable>NoCache</Cachable><Sign>Unsigned</Sign><Endianess>BigEndian</Endianess></IntReg>
   <IntReg Name="Width"><Address>0x00</Address><Length>4</Length><AccessMode>RW</AccessMode>
     <pPort>Device</pPort><Cachable>NoCache</Cachable><Sign>Unsigned</Sign><Endianess>BigEndian</Endianess></IntReg>
+  <IntReg Name="Height"><Address>0x04</Address><Length>4</Length><AccessMode>RW</AccessMode>
+    <pPort>Device</pPort><Cachable>WriteThrough</Cachable><Sign>Unsigned</Sign><Endianess>BigEndian</Endianess></IntReg>
   <StringReg Name="Name"><Address>0x10</Address><Length>8</Length><AccessMode>RW</AccessMode>
     <pPort>Device</pPort><Cachable>NoCache</Cachable></StringReg>
   <FloatReg Name="Temperature"><Address>0x20</Address><Length>4</Length><AccessMode>RW</AccessMode>

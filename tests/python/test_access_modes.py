@@ -26,7 +26,7 @@ TABLE = {
 POINTER_CLASSES = {
     "CBasePtr": "Gain", "CNodePtr": "Device", "CValuePtr": "Root", "CCategoryPtr": "Root", "CBooleanPtr": "Flag",
     "CIntegerPtr": "Gain", "CStringPtr": "Label", "CRegisterPtr": "Blob", "CEnumerationPtr": "Mode",
-    "CEnumEntryPtr": "EnumEntry_Mode_Hidden", "CSelectorPtr": "Gain", "CCommandPtr": "Start",
+    "CEnumEntryPtr": "EnumEntry_Mode_On", "CSelectorPtr": "Gain", "CCommandPtr": "Start",
     "_SWIG_CFltPtr": "Exposure", "CFloatPtr": "Temperature",
 }
 
@@ -61,6 +61,14 @@ def test_predicates_follow_the_node(bench):
     assert m.IsAvailable(hidden) is True
     m.INode_ImposeAccessMode(bench.node("Gain"), m.RO)
     assert (m.IsReadable(bench.node("Gain")), m.IsWritable(PyCorv.CIntegerPtr(bench.node("Gain")))) == (True, False)
+
+
+@pytest.mark.xfail(strict=True, reason="engine: a node that is not available answers NA without combining the "
+                                       "imposed access mode")
+def test_an_imposed_mode_restricts_an_unavailable_node(bench):
+    hidden = bench.node("EnumEntry_Mode_Hidden")
+    m.INode_ImposeAccessMode(hidden, m.NI)
+    assert (m.IBase_GetAccessMode(hidden), m.IsImplemented(hidden)) == (m.NI, False)
 
 
 @pytest.mark.parametrize("predicate", PREDICATES)
@@ -114,12 +122,16 @@ def test_is_cacheable(mode, expected):
 
 
 @pytest.mark.parametrize("call, error, message", [
-    (lambda: m.IsVisible(m.Guru, "Expert"), TypeError, "in method 'IsVisible', argument 2 of type 'Corvex::GenApi::EVisibility'"),
-    (lambda: m.IsVisible(2 ** 31, 0), OverflowError, "in method 'IsVisible', argument 1 of type 'Corvex::GenApi::EVisibility'"),
-    (lambda: m.IsCacheable(1.0), TypeError, "in method 'IsCacheable', argument 1 of type 'Corvex::GenApi::ECachingMode'"),
+    (lambda: m.IsVisible(m.Guru, "Expert"), TypeError,
+     "in method 'IsVisible', argument 2 of type 'Corvex::GenApi::EVisibility'"),
+    (lambda: m.IsVisible(2 ** 31, 0), OverflowError,
+     "in method 'IsVisible', argument 1 of type 'Corvex::GenApi::EVisibility'"),
+    (lambda: m.IsCacheable(1.0), TypeError,
+     "in method 'IsCacheable', argument 1 of type 'Corvex::GenApi::ECachingMode'"),
     (lambda: m.IsCacheable(-2 ** 31 - 1), OverflowError,
      "in method 'IsCacheable', argument 1 of type 'Corvex::GenApi::ECachingMode'"),
-    (lambda: m.GetInterfaceName(5), TypeError, "in method 'GetInterfaceName', argument 1 of type 'Corvex::GenApi::IBase *'"),
+    (lambda: m.GetInterfaceName(5), TypeError,
+     "in method 'GetInterfaceName', argument 1 of type 'Corvex::GenApi::IBase *'"),
     (lambda: m.GetInterfaceName(PyCorv.CIntegerPtr()), TypeError,
      "in method 'GetInterfaceName', argument 1 of type 'Corvex::GenApi::IBase *'"),
 ])

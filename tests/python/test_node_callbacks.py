@@ -52,6 +52,30 @@ def test_told_on_the_thread_that_writes(bench):
     PyCorv.DeregisterNodeCallback(recorder)
 
 
+def test_callbacks_read_nodes_while_threads_write(bench):
+    seen = []
+
+    class Reads(PyCorv.NodeCallback):
+        def CallbackFunction(self, node):  # calls back into the node map from inside its notification
+            seen.append((PyCorv.CIntegerPtr(node).GetValue(), PyCorv.CIntegerPtr(bench.node("Width")).GetValue()))
+
+    callback = Reads()
+    PyCorv.RegisterNodeCallback(bench.node("Boost"), callback)
+
+    def write(name):
+        for i in range(50):
+            PyCorv.CIntegerPtr(bench.node(name)).SetValue(i % 10)
+
+    writers = [threading.Thread(target=write, args=(name,)) for name in ("Boost", "Boost", "Width")]
+    for writer in writers:
+        writer.start()
+    write("Boost")
+    for writer in writers:
+        writer.join()
+    PyCorv.DeregisterNodeCallback(callback)
+    assert len(seen) == 150 and all(boost in range(10) and width in range(10) for boost, width in seen)
+
+
 def test_a_change_of_an_input_reaches_the_dependent_node(bench):
     recorder = Recorder()
     PyCorv.RegisterNodeCallback(bench.node("Flag"), recorder)

@@ -34,7 +34,7 @@ def test_cast_to_each_class(bench, node, classes):
             assert type(cast) is cls and cast.thisown is False and m.INode_GetName(cast) == node
         else:
             assert cast is None, name
-    assert m.Node_Cast(bench.iface(node, "IBase" if node == "Device" else None)) is not None
+    assert m.Node_Cast(bench.iface(node, "INode" if node == "Device" else None)) is not None
 
 
 def test_cast_arguments(bench):

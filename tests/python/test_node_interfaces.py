@@ -29,6 +29,22 @@ def test_integer_members(bench):
         m.IInteger_SetValue(gain, 12)  # above the imposed maximum
 
 
+def test_flags_reach_the_node(bench):
+    height = bench.iface("Height")  # a cached register
+    assert m.IInteger_GetValue(height) == 0
+    bench.memory[4:8] = b"\0\0\0\x09"  # changed behind the cache
+    assert (m.IInteger_GetValue(height), m.IInteger_GetValue(height, True)) == (0, 0)
+    assert (m.IInteger_GetValue(height, False, True), m.IInteger_GetValue(height)) == (9, 9)
+    bench.memory[4:8] = b"\0\0\0\x0a"
+    assert PyCorv.CIntegerPtr(bench.node("Height")).GetValue(True, True) == 10
+    gain = bench.iface("Gain")
+    for verified in ((101,), (101, True)):
+        with pytest.raises(CorvexException):
+            m.IInteger_SetValue(gain, *verified)  # above the maximum
+    m.IInteger_SetValue(gain, 101, False)  # not verified
+    assert m.IInteger_GetValue(gain) == 101
+
+
 def test_float_members(bench):
     exposure = bench.iface("Exposure")
     assert m.IFloat_GetValue(exposure) == 1.5
@@ -246,7 +262,7 @@ def test_value_members(bench):
     assert (m.IValue_ToString(gain), m.IValue_ToString(gain, True), m.IValue_ToString(gain, True, True)) == ("4",) * 3
     assert m.IValue_FromString(gain, "6") is None and m.IInteger_GetValue(gain) == 6
     m.IValue_FromString(gain, "10", False)
-    assert m.IValue_ToString(gain) == "10" and m.IValue_IsValueCacheValid(gain) in (True, False)
+    assert m.IValue_ToString(gain) == "10" and type(m.IValue_IsValueCacheValid(gain)) is bool
     assert m.INode_GetName(m.IValue_GetNode(gain)) == "Gain" and type(m.IValue_GetNode(gain)) is PyCorv.INode
 
 
@@ -267,58 +283,57 @@ def test_device_info_through_the_node_map(bench):
                                 "'uint16_t &'")
 
 
-GET_VALUE = ["Corvex::GenApi::IInteger::GetValue(bool,bool)", "Corvex::GenApi::IInteger::GetValue(bool)",
-             "Corvex::GenApi::IInteger::GetValue()"]
+TEXT = "Corvex::GenICam::gcstring const &"
+FORMS = {  # the prototypes of each overload set, without the namespace
+    "IInteger_GetValue": ["IInteger::GetValue(bool,bool)", "IInteger::GetValue(bool)", "IInteger::GetValue()"],
+    "IInteger_SetValue": ["IInteger::SetValue(int64_t,bool)", "IInteger::SetValue(int64_t)"],
+    "IInteger_GetListOfValidValues": ["IInteger::GetListOfValidValues(bool)", "IInteger::GetListOfValidValues()"],
+    "IFloat_SetValue": ["IFloat::SetValue(double,bool)", "IFloat::SetValue(double)"],
+    "IString_SetValue": ["IString::SetValue(%s,bool)" % TEXT, "IString::SetValue(%s)" % TEXT],
+    "IBoolean_GetValue": ["IBoolean::GetValue(bool,bool) const", "IBoolean::GetValue(bool) const",
+                          "IBoolean::GetValue() const"],
+    "IBoolean_SetValue": ["IBoolean::SetValue(bool,bool)", "IBoolean::SetValue(bool)"],
+    "ICommand_Execute": ["ICommand::Execute(bool)", "ICommand::Execute()"],
+    "ICommand_IsDone": ["ICommand::IsDone(bool)", "ICommand::IsDone()"],
+    "IEnumeration_GetCurrentEntry": ["IEnumeration::GetCurrentEntry(bool,bool)", "IEnumeration::GetCurrentEntry(bool)",
+                                     "IEnumeration::GetCurrentEntry()"],
+    "IValue_FromString": ["IValue::FromString(%s,bool)" % TEXT, "IValue::FromString(%s)" % TEXT],
+    "IValue_ToString": ["IValue::ToString(bool,bool)", "IValue::ToString(bool)", "IValue::ToString()"],
+    "INode_GetName": ["INode::GetName(bool) const", "INode::GetName() const"],
+    "IRegister_Get": ["IRegister::Get(uint8_t *,int64_t,bool,bool)", "IRegister::Get(uint8_t *,int64_t,bool)",
+                      "IRegister::Get(uint8_t *,int64_t)"],
+    "IRegister_Set": ["IRegister::Set(uint8_t const *,int64_t,bool)", "IRegister::Set(uint8_t const *,int64_t)"],
+}
 
 
-@pytest.mark.parametrize("name, node, args, prototypes", [
-    ("IInteger_GetValue", "Gain", (1,), GET_VALUE),
-    ("IInteger_GetValue", "Gain", (True, 0), GET_VALUE),
-    ("IInteger_SetValue", "Gain", (2 ** 63,), ["Corvex::GenApi::IInteger::SetValue(int64_t,bool)",
-                                               "Corvex::GenApi::IInteger::SetValue(int64_t)"]),
-    ("IInteger_SetValue", "Gain", (4, 1), ["Corvex::GenApi::IInteger::SetValue(int64_t,bool)",
-                                           "Corvex::GenApi::IInteger::SetValue(int64_t)"]),
-    ("IInteger_GetListOfValidValues", "Gain", (1,), ["Corvex::GenApi::IInteger::GetListOfValidValues(bool)",
-                                                     "Corvex::GenApi::IInteger::GetListOfValidValues()"]),
-    ("IFloat_SetValue", "Exposure", ("1.0",), ["Corvex::GenApi::IFloat::SetValue(double,bool)",
-                                               "Corvex::GenApi::IFloat::SetValue(double)"]),
-    ("IString_SetValue", "Label", (b"abc",), ["Corvex::GenApi::IString::SetValue(Corvex::GenICam::gcstring const &,bool)",
-                                              "Corvex::GenApi::IString::SetValue(Corvex::GenICam::gcstring const &)"]),
-    ("IString_SetValue", "Label", (5,), ["Corvex::GenApi::IString::SetValue(Corvex::GenICam::gcstring const &,bool)",
-                                         "Corvex::GenApi::IString::SetValue(Corvex::GenICam::gcstring const &)"]),
-    ("IBoolean_GetValue", "Flag", (0,), ["Corvex::GenApi::IBoolean::GetValue(bool,bool) const",
-                                         "Corvex::GenApi::IBoolean::GetValue(bool) const",
-                                         "Corvex::GenApi::IBoolean::GetValue() const"]),
-    ("IBoolean_SetValue", "Flag", (1,), ["Corvex::GenApi::IBoolean::SetValue(bool,bool)",
-                                         "Corvex::GenApi::IBoolean::SetValue(bool)"]),
-    ("ICommand_Execute", "Start", (1,), ["Corvex::GenApi::ICommand::Execute(bool)", "Corvex::GenApi::ICommand::Execute()"]),
-    ("ICommand_IsDone", "Start", (None,), ["Corvex::GenApi::ICommand::IsDone(bool)", "Corvex::GenApi::ICommand::IsDone()"]),
-    ("IEnumeration_GetCurrentEntry", "Mode", (0, 0), [
-        "Corvex::GenApi::IEnumeration::GetCurrentEntry(bool,bool)", "Corvex::GenApi::IEnumeration::GetCurrentEntry(bool)",
-        "Corvex::GenApi::IEnumeration::GetCurrentEntry()"]),
-    ("IValue_FromString", "Gain", (b"6",), [
-        "Corvex::GenApi::IValue::FromString(Corvex::GenICam::gcstring const &,bool)",
-        "Corvex::GenApi::IValue::FromString(Corvex::GenICam::gcstring const &)"]),
-    ("IValue_ToString", "Gain", (False, 1), ["Corvex::GenApi::IValue::ToString(bool,bool)",
-                                             "Corvex::GenApi::IValue::ToString(bool)", "Corvex::GenApi::IValue::ToString()"]),
-    ("INode_GetName", "Gain", (1,), ["Corvex::GenApi::INode::GetName(bool) const", "Corvex::GenApi::INode::GetName() const"]),
-    ("IRegister_Get", "Blob", (8, 1), ["Corvex::GenApi::IRegister::Get(uint8_t *,int64_t,bool,bool)",
-                                       "Corvex::GenApi::IRegister::Get(uint8_t *,int64_t,bool)",
-                                       "Corvex::GenApi::IRegister::Get(uint8_t *,int64_t)"]),
-    ("IRegister_Get", "Blob", (8.0,), ["Corvex::GenApi::IRegister::Get(uint8_t *,int64_t,bool,bool)",
-                                       "Corvex::GenApi::IRegister::Get(uint8_t *,int64_t,bool)",
-                                       "Corvex::GenApi::IRegister::Get(uint8_t *,int64_t)"]),
-    ("IRegister_Set", "Blob", (5,), ["Corvex::GenApi::IRegister::Set(uint8_t const *,int64_t,bool)",
-                                     "Corvex::GenApi::IRegister::Set(uint8_t const *,int64_t)"]),
-    ("IRegister_Set", "Blob", ([1], 1), ["Corvex::GenApi::IRegister::Set(uint8_t const *,int64_t,bool)",
-                                         "Corvex::GenApi::IRegister::Set(uint8_t const *,int64_t)"]),
+@pytest.mark.parametrize("name, node, args", [
+    ("IInteger_GetValue", "Gain", (1,)),
+    ("IInteger_GetValue", "Gain", (True, 0)),
+    ("IInteger_SetValue", "Gain", (2 ** 63,)),
+    ("IInteger_SetValue", "Gain", (4, 1)),
+    ("IInteger_GetListOfValidValues", "Gain", (1,)),
+    ("IFloat_SetValue", "Exposure", ("1.0",)),
+    ("IString_SetValue", "Label", (b"abc",)),  # an overload set takes str only
+    ("IString_SetValue", "Label", (5,)),
+    ("IBoolean_GetValue", "Flag", (0,)),
+    ("IBoolean_SetValue", "Flag", (1,)),
+    ("ICommand_Execute", "Start", (1,)),
+    ("ICommand_IsDone", "Start", (None,)),
+    ("IEnumeration_GetCurrentEntry", "Mode", (0, 0)),
+    ("IValue_FromString", "Gain", (b"6",)),
+    ("IValue_ToString", "Gain", (False, 1)),
+    ("INode_GetName", "Gain", (1,)),
+    ("IRegister_Get", "Blob", (8, 1)),
+    ("IRegister_Get", "Blob", (8.0,)),
+    ("IRegister_Set", "Blob", (5,)),
+    ("IRegister_Set", "Blob", ([1], 1)),
 ])
-def test_no_matching_form(bench, name, node, args, prototypes):
+def test_no_matching_form(bench, name, node, args):
     node = bench.iface(node, name.split("_")[0])
     before = bytes(bench.memory)
     with pytest.raises(NotImplementedError) as error:
         getattr(m, name)(node, *args)
-    assert str(error.value) == overload_message(name, *prototypes)
+    assert str(error.value) == overload_message(name, *["Corvex::GenApi::" + form for form in FORMS[name]])
     assert bytes(bench.memory) == before
 
 

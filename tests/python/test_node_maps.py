@@ -433,8 +433,8 @@ def test_a_connected_map_left_alive_at_exit(fresh_python):
     result = fresh_python(
         "import PyCorv\n"
         "node_map = PyCorv.NodeMap()\n"
-        "node_map.LoadXMLFromFile(PyCorv.gcstring(%r))\n"
-        "node_map.Connect(bytearray(0x10000))\n"
+        "node_map.LoadXMLFromString(%r)\n"
+        "node_map.Connect(bytearray(0x100))\n"
         "node_map.this.disown()  # never deleted\n"
-        "print('done')\n" % genicam_path(FAKE_CAMERA))
+        "print('done')\n" % BENCH_XML)
     assert (result.returncode, result.stdout, result.stderr) == (0, "done\n", "")

@@ -40,11 +40,12 @@ def test_construction_by_downcast(bench, cls, node, valid):
     assert (pointer.IsValid(), pointer.__nonzero__(), bool(pointer)) == (valid, valid, valid)
 
 
-@pytest.mark.parametrize("cls", ["CIntegerPtr", "CFloatPtr", "CNodeMapPtr", "CDeviceInfoPtr"])
-def test_default_construction_gives_an_empty_pointer(cls):
+@pytest.mark.parametrize("cls, is_valid", [("CIntegerPtr", m.CIntegerPtr_IsValid), ("CFloatPtr", m._SWIG_CFltPtr_IsValid),
+                                           ("CNodeMapPtr", m.CNodeMapPtr_IsValid),
+                                           ("CDeviceInfoPtr", m.CDeviceInfoPtr_IsValid)])
+def test_default_construction_gives_an_owned_empty_pointer(cls, is_valid):
     pointer = getattr(m, "new_" + cls)()
-    assert pointer.own() is True and getattr(m, "_SWIG_CFltPtr_IsValid" if cls == "CFloatPtr" else cls + "_IsValid")(
-        pointer) is False
+    assert pointer.own() is True and is_valid(pointer) is False
 
 
 @pytest.mark.parametrize("cls, shown, parameter", [
