@@ -63,8 +63,6 @@ def test_predicates_follow_the_node(bench):
     assert (m.IsReadable(bench.node("Gain")), m.IsWritable(PyCorv.CIntegerPtr(bench.node("Gain")))) == (True, False)
 
 
-@pytest.mark.xfail(strict=True, reason="engine: a node that is not available answers NA without combining the "
-                                       "imposed access mode")
 def test_an_imposed_mode_restricts_an_unavailable_node(bench):
     hidden = bench.node("EnumEntry_Mode_Hidden")
     m.INode_ImposeAccessMode(hidden, m.NI)

@@ -136,8 +136,8 @@ EAccessMode Node::NodeImpl::AccessMode()
     };
     if (isImplemented != nullptr && !holds(isImplemented))
         return NI;
-    if (isAvailable != nullptr && !holds(isAvailable))
-        return NA;
+    if (isAvailable != nullptr && !holds(isAvailable))  // imposed modes restrict further
+        return Combine(Combine(NA, describedImposedAccess), runtimeImposedAccess);
     EAccessMode mode = BaseAccess();
     if (mode == _CycleDetectAccesMode || mode == _UndefinedAccesMode)
         return mode;
