@@ -321,6 +321,11 @@ class CppEmitter:
     def upcall_expression(self, form, call_args, expr):
         fn = form.member
         cls = form.owner
+        if "protected" in fn.attrs:
+            # Not callable from outside the class: reach it through the
+            # director's public forwarder (the guard made sure it is one).
+            args = ", ".join(call_args[j] for j in range(len(form.cpp_params)))
+            expr = "dynamic_cast<SwigDirector_%s*>(v0)->swig_call_%s(%s)" % (cls.python_name, fn.name, args)
         if fn.pure:
             qualified = "%s::%s" % (cls.name, fn.name)
             own = "(throw pycorv::rt::DirectorPureVirtualException(%s), %s)" % (c_string(qualified), expr)
@@ -350,6 +355,9 @@ class CppEmitter:
                 result = self.compiled(fn.result_text) if fn.result_text else "void"
                 const = " const" if fn.const else ""
                 decls.append("  %s %s(%s)%s override;" % (result, fn.name, params, const))
+                if "protected" in fn.attrs:
+                    names = ", ".join(p.name for p in fn.params)
+                    decls.append("  %s swig_call_%s(%s)%s { return %s(%s); }" % (result, fn.name, params, const, fn.name, names))
                 defs.append(self.director_override(cls, name, fn, result, params, const))
                 protected = protected or "protected" in fn.attrs
             if protected:
