@@ -15,6 +15,7 @@ EXAMPLES = sorted(glob.glob(os.path.join(os.path.dirname(__file__), "..", "..", 
 @pytest.mark.parametrize("path", EXAMPLES, ids=[os.path.basename(p) for p in EXAMPLES])
 def test_example_runs(path, tmp_path):
     env = dict(os.environ, PYTHONPATH=BUILD_PYTHON)
+    env.setdefault("CORVEX_SIM_CAMERAS", "mono:640x480,color:640x480")  # small sensors keep the run short
     result = subprocess.run([sys.executable, path], env=env, capture_output=True, text=True, timeout=120,
                             cwd=tmp_path)
     assert result.returncode == 0, result.stderr
