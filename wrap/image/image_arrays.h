@@ -87,6 +87,13 @@ PyObject* get_nd_array(PyObject* args, const rt::BodyContext& context) {
         const auto width = static_cast<int32_t>(image->GetWidth());
         const auto channels = static_cast<int32_t>(image->GetNumChannels());
         const auto stride = static_cast<int32_t>(image->GetStride());
+        // Never let the array reach past the bytes the image holds.
+        const int64_t span = height > 0 && width > 0
+                                 ? int64_t(height - 1) * stride + int64_t(width) * std::max(channels, 1) * element
+                                 : 0;
+        if (height < 0 || width < 0 || channels < 0 || stride < 0 || span > int64_t(image->GetImageSize()))
+          throw Corvex::Exception(__LINE__, __FILE__, function, "The image's geometry does not fit its buffer.",
+                                  Corvex::CORVEX_ERR_INVALID_BUFFER);
         const npy_intp dims[3] = {height, width, channels};
         const npy_intp strides[3] = {stride, std::max(channels, 1) * element, element};
         array = copy_to_array(image, type, channels > 1 ? 3 : 2, dims, strides, function);
@@ -97,6 +104,10 @@ PyObject* get_nd_array(PyObject* args, const rt::BodyContext& context) {
 
 template <class Self>
 PyObject* get_data(PyObject* args, const rt::BodyContext& context) {
+  // The SDK's constant and non-constant GetData form one overload set: a call
+  // that fits neither is reported as such, not as an argument type error.
+  if (!PyTuple_Check(args) || PyTuple_GET_SIZE(args) != 1 || !rt::can_pointer(PyTuple_GET_ITEM(args, 0), context.self_type))
+    return rt::no_matching_form(context.function, "    Corvex::IImage::GetData() const\n    Corvex::IImage::GetData()\n");
   rt::Args a(context.function, args, 1);
   Self* self = nullptr;
   if (!a || !a.self(0, context.self_type, &self, context.self_text)) return nullptr;

@@ -1,0 +1,98 @@
+"""Images delivered by the cameras, and their pixels as NumPy arrays."""
+
+import numpy
+import pytest
+
+import _PyCorv
+from camera_support import PyCorv, system, cameras, mono, color  # noqa: F401  (fixtures)
+
+
+@pytest.fixture
+def acquire(PyCorv, mono, color):
+    """Returns a function that grabs one image from a camera in a given pixel format."""
+    streaming = []
+
+    def acquire(which, pixel_format):
+        camera = mono if which == "mono" else color
+        camera.PixelFormat.SetValue(getattr(PyCorv, pixel_format))
+        camera.BeginAcquisition()
+        streaming.append(camera)
+        return camera.GetNextImage(2000)
+
+    yield acquire
+    for camera in streaming:
+        camera.EndAcquisition()
+
+
+@pytest.mark.parametrize("which, pixel_format, shape, dtype, strides, flat", [
+    ("mono", "PixelFormat_Mono8", (480, 640), numpy.uint8, (640, 1), (307200, numpy.uint8)),
+    ("mono", "PixelFormat_Mono16", (480, 640), numpy.uint16, (1280, 2), (307200, numpy.uint16)),
+    ("mono", "PixelFormat_Mono12", (480, 640), numpy.uint16, (1280, 2), (307200, numpy.uint16)),
+    ("color", "PixelFormat_BayerRG8", (240, 320), numpy.uint8, (320, 1), (76800, numpy.uint8)),
+])
+def test_arrays_by_pixel_format(acquire, which, pixel_format, shape, dtype, strides, flat):
+    image = acquire(which, pixel_format)
+    array, data = image.GetNDArray(), image.GetData()
+    assert (array.shape, array.dtype, array.strides) == (shape, dtype, strides)
+    assert (data.shape, data.dtype) == ((flat[0],), flat[1])
+    assert data.nbytes == image.GetImageSize() == image.GetBufferSize()
+    assert (image.GetHeight(), image.GetWidth()) == shape
+    assert numpy.array_equal(array.reshape(-1), data)
+    assert array.base is None and array.flags.owndata and not array.flags.writeable
+    image.Release()
+
+
+def test_array_is_an_independent_read_only_copy(acquire):
+    image = acquire("mono", "PixelFormat_Mono8")
+    array = image.GetNDArray()
+    expected = array.copy()
+    image.Release()
+    del image
+    assert numpy.array_equal(array, expected)
+    with pytest.raises(ValueError, match="read-only"):
+        array[0, 0] = 1
+    array.flags.writeable = True
+    array[0, 0] = 255 - array[0, 0]
+
+
+@pytest.mark.parametrize("which, pixel_format, size", [
+    ("mono", "PixelFormat_Mono12p", 640 * 480 * 3 // 2),
+    ("color", "PixelFormat_BayerRG12p", 320 * 240 * 3 // 2),
+])
+def test_packed_format_refused_by_shaped_array(PyCorv, acquire, which, pixel_format, size):
+    image = acquire(which, pixel_format)
+    with pytest.raises(PyCorv.CorvexException) as info:
+        image.GetNDArray()
+    assert info.value.errorcode == PyCorv.CORVEX_ERR_NOT_IMPLEMENTED == -1003
+    assert info.value.message == ("The current pixel format is not supported. "
+                                  "Please convert the image to a supported format.")
+    data = image.GetData()
+    assert (data.shape, data.dtype) == ((size,), numpy.uint8)
+    image.Release()
+
+
+def test_image_members(PyCorv, acquire):
+    image = acquire("mono", "PixelFormat_Mono8")
+    assert image.GetPixelFormat() == PyCorv.PixelFormat_Mono8
+    assert image.GetPixelFormatName() == "Mono8"
+    assert image.GetPixelFormatIntType() == PyCorv.IntType_UINT8
+    assert (image.GetStride(), image.GetNumChannels(), image.GetBitsPerPixel()) == (640, 1, 8)
+    assert not image.IsIncomplete() and image.GetImageStatus() == PyCorv.IMAGE_NO_ERROR
+    image.Release()
+
+
+@pytest.mark.parametrize("function", ["IImage_GetData", "_SWIG_ImgPtr_GetData"])
+def test_flat_data_of_something_that_is_not_an_image(cameras, function):
+    with pytest.raises(NotImplementedError) as info:
+        getattr(_PyCorv, function)(cameras)
+    assert str(info.value) == ("Wrong number or type of arguments for overloaded function '%s'.\n"
+                               "  Possible C/C++ prototypes are:\n"
+                               "    Corvex::IImage::GetData() const\n"
+                               "    Corvex::IImage::GetData()\n" % function)
+
+
+def test_arrays_from_an_empty_image_pointer(PyCorv):
+    for member in ("GetNDArray", "GetData"):
+        with pytest.raises(PyCorv.CorvexException) as info:
+            getattr(PyCorv.ImagePtr(), member)()
+        assert info.value.errorcode == PyCorv.CORVEX_ERR_INVALID_HANDLE
