@@ -58,6 +58,7 @@ PyObject* DirectorCall::call(const char* error_prefix) {
   }
   PyObject* self = director_->swig_get_self();
   if (!self) throw DirectorException(PyExc_RuntimeError, "", uninitialised_);
+  if (director_->swig_is_released()) throw DirectorException(PyExc_RuntimeError, "", "The Python object is being deleted.");
   name_ = PyUnicode_FromString(method_);
   if (!name_) throw DirectorMethodException(error_prefix);
   // Looked up by name at every call, so a subclass may change its methods.

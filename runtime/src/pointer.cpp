@@ -209,6 +209,14 @@ PyObject* wrap_pointer(void* ptr, TypeDescriptor* type, int flags) {
 PointerObject* find_pointer_object(PyObject* obj) {
   for (int depth = 0; obj && depth < 64; ++depth) {
     if (is_pointer_object(obj)) return reinterpret_cast<PointerObject*>(obj);
+    // Fast path: a proxy keeps `this` in its instance dictionary.
+    if (PyObject** dict = _PyObject_GetDictPtr(obj); dict && *dict) {
+      if (PyObject* value = PyDict_GetItemWithError(*dict, this_name())) {
+        obj = value;  // borrowed from the dictionary
+        continue;
+      }
+      if (PyErr_Occurred()) PyErr_Clear();
+    }
     PyObject* value = PyObject_GetAttr(obj, this_name());
     if (!value) {
       PyErr_Clear();

@@ -107,3 +107,47 @@ def test_threads_acquire_read_and_shut_down_cleanly():
                             timeout=float(seconds) + 120)
     assert result.returncode == 0, result.stdout + result.stderr
     assert result.stdout.startswith("ok"), result.stdout
+
+
+DROP_SCRIPT = textwrap.dedent("""
+    import gc, time
+    import PyCorv
+
+    system = PyCorv.System.GetInstance()
+    cameras = system.GetCameras()
+    camera = cameras[0]
+    camera.Init()
+    camera.AcquisitionFrameRateEnable.SetValue(False)
+    calls = []
+
+    class Handler(PyCorv.ImageEventHandler):
+        def OnImageEvent(self, image):
+            calls.append(1)
+            image.Release()
+
+    camera.BeginAcquisition()
+    for _ in range(30):
+        handler = Handler()
+        camera.RegisterEventHandler(handler)
+        time.sleep(0.005)
+        del handler  # dropped while registered, while frames arrive on the SDK's thread
+        gc.collect()
+    seen = len(calls)
+    time.sleep(0.1)
+    assert len(calls) == seen, "a dropped handler was called"
+    camera.GetNextImage(1000).Release()  # frames flow to the caller again
+    camera.EndAcquisition()
+    camera.DeInit()
+    del camera
+    cameras.Clear()
+    system.ReleaseInstance()
+    print("ok", seen)
+""")
+
+
+def test_a_handler_dropped_while_registered_is_never_called_again():
+    build = os.environ.get("PYCORV_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+    env = dict(os.environ, PYTHONPATH=os.path.join(build, "python"), CORVEX_SIM_CAMERAS="mono:320x240")
+    result = subprocess.run([sys.executable, "-c", DROP_SCRIPT], env=env, capture_output=True, text=True, timeout=120)
+    assert result.returncode == 0, result.stdout + result.stderr
+    assert result.stdout.startswith("ok"), result.stdout

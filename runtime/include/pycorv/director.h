@@ -63,12 +63,17 @@ class Director {
   virtual void swig_set_inner(const char* method, bool inner) const;
 
   PyObject* swig_get_self() const { return self_; }
+  // Set (under the interpreter lock) when Python deletes the director: from
+  // then on its overrides no longer reach the dying Python object.
+  void swig_release() { released_ = true; }
+  bool swig_is_released() const { return released_; }
   // Called with the interpreter lock held.
   void swig_disown() const;
 
  private:
   PyObject* self_;
   mutable bool disowned_ = false;
+  bool released_ = false;
   std::map<void*, PyObject*> owned_;
 };
 

@@ -49,6 +49,12 @@ public:
     // For the SDK: sets the payload before a callback.
     void SetEventPayload(std::vector<std::byte> payload);
 
+    // Unregisters the handler everywhere, waiting for calls in progress on
+    // other threads. The destructor does it too, but only after a derived
+    // class's part is gone: a subclass that may be destroyed while registered
+    // calls this first in its own destructor.
+    void DetachFromRegistries() noexcept;
+
 protected:
     EventHandler();
     EventHandler(const EventHandler&) = delete;

@@ -10,6 +10,11 @@ EventHandler::EventHandler() = default;
 
 EventHandler::~EventHandler()
 {
+    DetachFromRegistries();
+}
+
+void EventHandler::DetachFromRegistries() noexcept
+{
     std::vector<std::weak_ptr<detail::HandlerRegistry>> registries;
     {
         std::lock_guard lock(m_linkMutex);

@@ -281,6 +281,7 @@ TEST_F(CameraSystem, HandlerDestroyedWhileRegisteredDetachesItself)
 {
     struct Handler : ImageEventHandler
     {
+        ~Handler() override { DetachFromRegistries(); }  // before this part is gone
         void OnImageEvent(ImagePtr) override { ++count; }
         std::atomic<int> count{0};
     };

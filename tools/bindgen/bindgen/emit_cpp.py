@@ -249,6 +249,10 @@ class CppEmitter:
             d = self.m.descriptor_for(form.owner.name, [], form.owner, 1)
             result = "%s::wrap_pointer(r, %s, %s::WRAP_OWN | %s::WRAP_NO_PROXY)" % (RT, self.desc(d), RT, RT)
         elif form.kind == "dtor":
+            if form.owner.has("director"):
+                # Under the interpreter lock: calls arriving from SDK threads while
+                # the native object goes away must not touch the dying Python object.
+                lines.append("  if (auto* director = dynamic_cast<pycorv::rt::Director*>(v0)) director->swig_release();")
             lines.append(self.invoke(form, "delete v0;"))
             result = "%s::none()" % RT
         elif t is None or t.kind == "void":
@@ -349,6 +353,9 @@ class CppEmitter:
                 names = ", ".join(p.name for p in ctor.params)
                 decls.append("  %s(%s) : %s(%s), pycorv::rt::Director(self) {}"
                              % (name, ", ".join(["PyObject* self"] + ([params] if params else [])), base, names))
+            if "director_cleanup" in cls.attrs:
+                # Runs while the whole director still exists (base destructors run too late).
+                decls.append("  ~%s() override { %s; }" % (name, cls.attrs["director_cleanup"][0]))
             protected = False
             for fn in overridables(cls):
                 params = ", ".join("%s %s" % (self.compiled(p.type_text), p.name) for p in fn.params)
@@ -370,7 +377,10 @@ class CppEmitter:
 
     def director_override(self, cls, name, fn, result, params, const):
         lines = ["%s %s::%s(%s)%s {" % (result, name, fn.name, params, const),
-                 "  pycorv::rt::GilState gil;",
+                 "  pycorv::rt::GilState gil;"]
+        if fn.result is None or fn.result.kind == "void":
+            lines.append("  if (swig_is_released()) return;  // Python is deleting this object")
+        lines += [
                  '  pycorv::rt::DirectorCall call(this, "%s", %s);'
                  % (fn.name, c_string("'self' uninitialized, maybe you forgot to call %s.__init__." % cls.python_name))]
         for p in fn.params:
