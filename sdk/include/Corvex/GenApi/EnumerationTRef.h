@@ -2,6 +2,7 @@
 
 #include "Corvex/Exception.h"
 #include "Corvex/GenApi/IEnumerationT.h"
+#include "Corvex/GenApi/ValueRef.h"
 
 #include <cstdint>
 #include <string>
@@ -18,8 +19,12 @@ namespace Corvex::GenApi
  * the operations throw GENICAM_ERR_ACCESS, and GetAccessMode answers NI.
  */
 template <typename EnumT>
-class CEnumerationTRef : public IEnumerationT<EnumT>
+class CEnumerationTRef : public CValueRefT<IEnumerationT<EnumT>, IEnumeration>
 {
+    using Forwarder = CValueRefT<IEnumerationT<EnumT>, IEnumeration>;
+    using Forwarder::m_ptr;
+    using Forwarder::Ptr;
+
 public:
     CEnumerationTRef() = default;
     CEnumerationTRef(const CEnumerationTRef&) = delete;
@@ -91,62 +96,8 @@ public:
     }
     IEnumEntry* GetEntryByName(const GenICam::gcstring& Symbolic) override { return Ptr()->GetEntryByName(Symbolic); }
 
-    // ---- IValue ----
-    INode* GetNode() override { return Ptr()->GetNode(); }
-    GenICam::gcstring ToString(bool Verify = false, bool IgnoreCache = false) override
-    {
-        return Ptr()->ToString(Verify, IgnoreCache);
-    }
-    void FromString(const GenICam::gcstring& ValueStr, bool Verify = true) override { Ptr()->FromString(ValueStr, Verify); }
-    bool IsValueCacheValid() const override { return Ptr()->IsValueCacheValid(); }
-
-    // ---- IBase, ISelector ----
-    EAccessMode GetAccessMode() const override { return m_ptr != nullptr ? m_ptr->GetAccessMode() : NI; }
-    bool IsSelector() const override { return Ptr()->IsSelector(); }
-    void GetSelectedFeatures(FeatureList_t& Features) const override { Ptr()->GetSelectedFeatures(Features); }
-    void GetSelectingFeatures(FeatureList_t& Features) const override { Ptr()->GetSelectingFeatures(Features); }
-
-    // ---- INode ----
-    GenICam::gcstring GetName(bool FullQualified = false) const override { return Ptr()->GetName(FullQualified); }
-    ENameSpace GetNameSpace() const override { return Ptr()->GetNameSpace(); }
-    EVisibility GetVisibility() const override { return Ptr()->GetVisibility(); }
-    void InvalidateNode() override { Ptr()->InvalidateNode(); }
-    bool IsCachable() const override { return Ptr()->IsCachable(); }
-    EYesNo IsAccessModeCacheable() const override { return Ptr()->IsAccessModeCacheable(); }
-    ECachingMode GetCachingMode() const override { return Ptr()->GetCachingMode(); }
-    int64_t GetPollingTime() const override { return Ptr()->GetPollingTime(); }
-    GenICam::gcstring GetToolTip() const override { return Ptr()->GetToolTip(); }
-    GenICam::gcstring GetDescription() const override { return Ptr()->GetDescription(); }
-    GenICam::gcstring GetDisplayName() const override { return Ptr()->GetDisplayName(); }
-    GenICam::gcstring GetDeviceName() const override { return Ptr()->GetDeviceName(); }
-    void GetChildren(NodeList_t& Children, ELinkType LinkType = ctReadingChildren) const override
-    {
-        Ptr()->GetChildren(Children, LinkType);
-    }
-    void GetParents(NodeList_t& Parents) const override { Ptr()->GetParents(Parents); }
-    CallbackHandleType RegisterCallback(CNodeCallback* pCallback) override { return Ptr()->RegisterCallback(pCallback); }
-    bool DeregisterCallback(CallbackHandleType hCallback) override { return Ptr()->DeregisterCallback(hCallback); }
-    INodeMap* GetNodeMap() const override { return Ptr()->GetNodeMap(); }
-    GenICam::gcstring GetEventID() const override { return Ptr()->GetEventID(); }
-    bool IsStreamable() const override { return Ptr()->IsStreamable(); }
-    void GetPropertyNames(GenICam::gcstring_vector& PropertyNames) const override
-    {
-        Ptr()->GetPropertyNames(PropertyNames);
-    }
-    bool GetProperty(const GenICam::gcstring& PropertyName,
-                     GenICam::gcstring& ValueStr,
-                     GenICam::gcstring& AttributeStr) override
-    {
-        return Ptr()->GetProperty(PropertyName, ValueStr, AttributeStr);
-    }
-    void ImposeAccessMode(EAccessMode ImposedAccessMode) override { Ptr()->ImposeAccessMode(ImposedAccessMode); }
-    void ImposeVisibility(EVisibility ImposedVisibility) override { Ptr()->ImposeVisibility(ImposedVisibility); }
-    INode* GetAlias() const override { return Ptr()->GetAlias(); }
-    INode* GetCastAlias() const override { return Ptr()->GetCastAlias(); }
-    GenICam::gcstring GetDocuURL() const override { return Ptr()->GetDocuURL(); }
-    bool IsDeprecated() const override { return Ptr()->IsDeprecated(); }
+    // Every other INode and IValue operation is the referenced node's (CValueRefT).
     EInterfaceType GetPrincipalInterfaceType() const override { return intfIEnumeration; }
-    bool IsFeature() const override { return Ptr()->IsFeature(); }
 
 private:
     struct Mapped
@@ -156,13 +107,6 @@ private:
     };
     static Mapped Unmapped() { return Mapped{false, 0}; }
 
-    IEnumeration* Ptr() const
-    {
-        if (m_ptr == nullptr)
-            CORVEX_THROW(GENICAM_ERR_ACCESS, "Feature not present (reference not valid)");
-        return m_ptr;
-    }
-
     int64_t IntOf(EnumT Value) const
     {
         const size_t index = static_cast<size_t>(Value);
@@ -171,7 +115,6 @@ private:
         return m_values[index].value;
     }
 
-    IEnumeration* m_ptr = nullptr;
     std::vector<Mapped> m_values;
 };
 
