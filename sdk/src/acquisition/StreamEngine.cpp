@@ -4,6 +4,7 @@
 #include "acquisition/StreamEngine.h"
 
 #include "Internal.h"
+#include "acquisition/ChunkTrailer.h"
 #include "image/ImageState.h"
 #include "image/PixelFormatTable.h"
 
@@ -292,6 +293,7 @@ void StreamEngine::FrameLost()
 void StreamEngine::Deliver(transport::StreamBuffer& buffer, const transport::FrameInfo& info)
 {
     ImagePtr forHandlers;
+    std::shared_ptr<GenApi::NodeMap> chunkMap;
     {
         std::lock_guard lock(m_mutex);
         if (!m_pool || buffer.id >= m_pool->slots.size() || &m_pool->slots[buffer.id].buffer != &buffer)
@@ -306,6 +308,7 @@ void StreamEngine::Deliver(transport::StreamBuffer& buffer, const transport::Fra
             slot.state = Slot::Out;
             ++m_delivered;
             forHandlers = MakeImage(m_pool, slot);
+            chunkMap = m_chunkMap.lock();
         }
         else
         {
@@ -327,6 +330,8 @@ void StreamEngine::Deliver(transport::StreamBuffer& buffer, const transport::Fra
     }
     if (forHandlers)
     {
+        if (chunkMap)
+            ShowChunks(*chunkMap, *forHandlers.get());
         m_imageHandlers->ForEach([&](const detail::HandlerRegistry::Registration& r) {
             if (auto* handler = dynamic_cast<IImageEventHandler*>(r.handler))
                 handler->OnImageEvent(forHandlers);
@@ -336,7 +341,20 @@ void StreamEngine::Deliver(transport::StreamBuffer& buffer, const transport::Fra
 
 ImagePtr StreamEngine::GetNextImage(uint64_t timeoutMs)
 {
-    std::unique_lock lock(m_mutex);
+    ImagePtr image;
+    std::shared_ptr<GenApi::NodeMap> chunkMap;
+    {
+        std::unique_lock lock(m_mutex);
+        image = TakeNextImage(lock, timeoutMs);
+        chunkMap = m_chunkMap.lock();
+    }
+    if (chunkMap)
+        ShowChunks(*chunkMap, *image.get());
+    return image;
+}
+
+ImagePtr StreamEngine::TakeNextImage(std::unique_lock<std::mutex>& lock, uint64_t timeoutMs)
+{
     if (!m_started)
         Fail(CORVEX_ERR_NOT_AVAILABLE, "Acquisition has not been started on this stream.");
     const uint64_t generation = m_generation;
@@ -400,6 +418,45 @@ void StreamEngine::Return(const std::shared_ptr<Pool>& pool, Slot& slot) noexcep
     slot.state = Slot::Free;
     if (pool == m_pool)
         m_free.push_back(&slot);
+}
+
+void StreamEngine::SetChunkMap(std::weak_ptr<GenApi::NodeMap> map)
+{
+    std::lock_guard lock(m_mutex);
+    m_chunkMap = std::move(map);
+}
+
+void StreamEngine::ShowChunks(GenApi::NodeMap& map, const IImage& image) noexcept
+{
+    try
+    {
+        // An image without chunks (chunk mode off, a damaged frame) leaves every chunk feature unavailable.
+        std::vector<GenApi::engine::ChunkView> chunks;
+        switch (image.GetTLPayloadType())
+        {
+        case PAYLOAD_TYPE_CHUNK_DATA:
+        case PAYLOAD_TYPE_CHUNK_ONLY:
+        case PAYLOAD_TYPE_EXTENDED_CHUNK:
+        case PAYLOAD_TYPE_JPEG_EXTENDED_CHUNK:
+            if (image.GetImageStatus() != IMAGE_NO_ERROR)
+                break;
+            if (auto parsed = ParseChunkTrailer({static_cast<const uint8_t*>(image.GetData()), image.GetValidPayloadSize()}))
+                chunks = std::move(*parsed);
+            break;
+        default: break;
+        }
+        GenApi::engine::AttachChunks(map, chunks);
+    }
+    catch (const std::exception& e)
+    {
+        try
+        {
+            m_imageHandlers->Report(std::string("Showing an image's chunk data failed: ") + e.what());
+        }
+        catch (...)
+        {
+        }
+    }
 }
 
 unsigned int StreamEngine::GetNumImagesInUse() const

@@ -18,6 +18,10 @@
  * ImagePtr keeps the buffer until the image is released.
  *
  * Images keep the pool alive, so an image may outlive Stop (and its stream).
+ *
+ * Chunk data: before an image reaches the application (GetNextImage or the
+ * handlers), its chunks are attached to the device node map's chunk ports,
+ * so the chunk features read the values of the image handed out last.
  */
 
 #include "Corvex/Image.h"
@@ -59,6 +63,10 @@ public:
     uint64_t GetUserBufferSize() const;
     uint64_t GetUserBufferTotalSize() const;
 
+    // The device node map that shows the chunk data of the images handed out;
+    // the stream never keeps it alive.
+    void SetChunkMap(std::weak_ptr<GenApi::NodeMap> map);
+
     detail::HandlerRegistry& ImageHandlers() { return *m_imageHandlers; }
     GenApi::INodeMap& NodeMap() { return m_nodeMap->Map(); }
 
@@ -91,8 +99,12 @@ private:
     StreamEngine(transport::IDataStream& stream, uint64_t streamIndex);
     void BuildNodeMap();
     size_t BufferCountNoLock(size_t payloadSize) const;
+    // GetNextImage's part under m_mutex.
+    ImagePtr TakeNextImage(std::unique_lock<std::mutex>& lock, uint64_t timeoutMs);
     ImagePtr MakeImage(const std::shared_ptr<Pool>& pool, Slot& slot);
     void Return(const std::shared_ptr<Pool>& pool, Slot& slot) noexcept;
+    // Runs without m_mutex: node callbacks of the chunk features fire.
+    void ShowChunks(GenApi::NodeMap& map, const IImage& image) noexcept;
 
     transport::IDataStream& m_stream;
     const uint64_t m_streamIndex;
@@ -107,6 +119,7 @@ private:
     bool m_started = false;
     uint64_t m_generation = 0;
     std::atomic<unsigned> m_inUse{0};
+    std::weak_ptr<GenApi::NodeMap> m_chunkMap;
 
     // Transport-layer settings and statistics.
     int64_t m_countMode = 1;  // 0 Manual, 1 Auto

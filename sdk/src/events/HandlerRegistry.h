@@ -51,6 +51,8 @@ public:
     void ForEach(Fn&& fn);
 
     void SetErrorReporter(std::function<void(const std::string&)> reporter);
+    // Hands a failure nobody can be told about to the error reporter, if any.
+    void Report(const std::string& text);
 
 private:
     struct Entry
@@ -67,7 +69,6 @@ private:
     bool Begin(uint64_t id, Registration& out);
     void End(uint64_t id);
     std::vector<uint64_t> Snapshot() const;
-    void Report(const std::string& text);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_idle;

@@ -151,16 +151,16 @@ void Node::NodeImpl::RequireReadable()
 {
     const EAccessMode mode = AccessMode();
     if (!IsReadable(mode))
-        Fail(GENICAM_ERR_ACCESS,
-             "Node is not readable (access mode " + std::string(AccessModeText(mode)) + ") : " + Describe());
+        Fail(GENICAM_ERR_ACCESS, "Node is not readable (access mode " + std::string(AccessModeText(mode)) + ") : " +
+                                     Describe() + (mode == NA ? WhyNotAvailable() : std::string()));
 }
 
 void Node::NodeImpl::RequireWritable()
 {
     const EAccessMode mode = AccessMode();
     if (!IsWritable(mode))
-        Fail(GENICAM_ERR_ACCESS,
-             "Node is not writable (access mode " + std::string(AccessModeText(mode)) + ") : " + Describe());
+        Fail(GENICAM_ERR_ACCESS, "Node is not writable (access mode " + std::string(AccessModeText(mode)) + ") : " +
+                                     Describe() + (mode == NA ? WhyNotAvailable() : std::string()));
 }
 
 void Node::NodeImpl::AppendReadingChildren(std::vector<NodeImpl*>&) const {}
@@ -552,6 +552,7 @@ int64_t Node::NodeImpl::RegAddress() { NotSupported("IRegister::GetAddress"); }
 void Node::NodeImpl::PortRead(void*, int64_t, int64_t) { NotSupported("IPort::Read"); }
 void Node::NodeImpl::PortWrite(const void*, int64_t, int64_t) { NotSupported("IPort::Write"); }
 void Node::NodeImpl::Connect(IPort*) { NotSupported("Connect"); }
+bool Node::NodeImpl::AttachChunk(std::span<const engine::ChunkView>) { return false; }
 
 // ---- text helpers ----
 

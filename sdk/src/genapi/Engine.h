@@ -9,6 +9,7 @@
 #include "Corvex/GenApi/Nodes.h"
 
 #include "../Internal.h"
+#include "Chunks.h"
 
 #include <cmath>
 #include <cstdint>
@@ -282,6 +283,12 @@ struct Node::NodeImpl
     virtual void PortRead(void* buffer, int64_t address, int64_t length);
     virtual void PortWrite(const void* buffer, int64_t address, int64_t length);
     virtual void Connect(IPort* port);
+    // Chunk ports take their bytes from chunks (see AttachChunks); true when
+    // what the port reads changed. Other nodes ignore the call.
+    virtual bool AttachChunk(std::span<const engine::ChunkView> chunks);
+    // Why the node is not available, for error messages; empty when nothing
+    // more specific than the access mode is known.
+    virtual std::string WhyNotAvailable() const { return {}; }
 
     [[noreturn]] void NotSupported(const char* operation) const;
 

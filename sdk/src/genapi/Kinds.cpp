@@ -3,6 +3,7 @@
 #include "Formula.h"
 
 #include "Corvex/GenApi/EnumClasses.h"
+#include "Corvex/GenApi/MemoryPort.h"
 
 #include <algorithm>
 #include <bit>
@@ -892,8 +893,16 @@ public:
     void Configure(SpecReader& reader) override
     {
         NodeImpl::Configure(reader);
-        if (auto text = reader.Text("ChunkID"))
-            m_chunkID = *text;
+        if (const XmlElement* element = reader.One("ChunkID"))
+        {
+            m_chunkID = element->text;
+            // Hexadecimal digits, with or without the 0x.
+            const bool prefixed = m_chunkID.starts_with("0x") || m_chunkID.starts_with("0X");
+            if (const auto id = ParseInteger(prefixed ? m_chunkID : "0x" + m_chunkID))
+                m_chunkNumber = static_cast<uint64_t>(*id);
+            else if (reader.Strict())
+                reader.Error(element, "<ChunkID> holds '" + m_chunkID + "', which is not a hexadecimal chunk ID");
+        }
         reader.One("SwapEndianess");
         reader.One("CacheChunkData");
     }
@@ -911,6 +920,16 @@ public:
         Port()->Write(buffer, address, length);
     }
     void Connect(IPort* port) override;
+    bool AttachChunk(std::span<const ChunkView> chunks) override;
+
+    std::string WhyNotAvailable() const override
+    {
+        if (!IsChunkPort() || m_port != nullptr)
+            return {};
+        if (!m_chunkSeen)
+            return " (no image has been delivered yet to read chunk ID " + m_chunkID + " from)";
+        return " (the last image delivered carries no chunk with ID " + m_chunkID + ")";
+    }
 
     bool IsChunkPort() const { return !m_chunkID.empty(); }
     std::vector<RegisterBase*> registers;
@@ -919,12 +938,16 @@ private:
     IPort* Port() const
     {
         if (m_port == nullptr)
-            Fail(GENICAM_ERR_ACCESS, "The port is not connected : " + Describe());
+            Fail(GENICAM_ERR_ACCESS, "The port is not connected : " + Describe() + WhyNotAvailable());
         return m_port;
     }
+    void DropRegisterCaches();
 
     IPort* m_port = nullptr;
     std::string m_chunkID;
+    std::optional<uint64_t> m_chunkNumber;  // unset when the ID is not a number: never attached
+    std::unique_ptr<MemoryPort> m_chunk;    // the attached chunk's bytes, when m_port points at them
+    bool m_chunkSeen = false;               // an image's chunks have been attached
 };
 
 /*
@@ -982,6 +1005,7 @@ public:
     }
 
     EAccessMode BaseAccess() override { return Combine(m_access, m_port->AccessMode()); }
+    std::string WhyNotAvailable() const override { return m_port->WhyNotAvailable(); }
     ECachingMode CachingMode() const override { return m_caching; }
     bool CacheValid() const override { return m_caching != NoCache && m_cacheValid; }
     void DropCache() override { m_cacheValid = false; }
@@ -1128,12 +1152,35 @@ private:
     bool m_cacheValid = false;
 };
 
+void PortKind::DropRegisterCaches()
+{
+    for (RegisterBase* reg : registers)
+        reg->DropCache();
+}
+
 void PortKind::Connect(IPort* port)
 {
     m_port = port;
-    for (RegisterBase* reg : registers)
-        reg->DropCache();
+    m_chunk.reset();
+    DropRegisterCaches();
     Changed();
+}
+
+bool PortKind::AttachChunk(std::span<const ChunkView> chunks)
+{
+    if (!IsChunkPort())
+        return false;
+    const auto found = m_chunkNumber ? std::ranges::find(chunks, *m_chunkNumber, &ChunkView::id) : chunks.end();
+    m_chunkSeen = true;
+    if (found == chunks.end() && m_port == nullptr)
+        return false;
+    // Copied: the image's buffer goes back to the stream while the value may still be read.
+    auto copy = found == chunks.end() ? nullptr
+                                      : std::make_unique<MemoryPort>(found->bytes.data(), found->bytes.size(), 0, RO);
+    m_port = copy.get();
+    m_chunk = std::move(copy);
+    DropRegisterCaches();
+    return true;
 }
 
 uint64_t LoadUnsigned(const std::vector<uint8_t>& bytes, bool bigEndian)

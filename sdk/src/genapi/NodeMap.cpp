@@ -4,6 +4,7 @@
 #include "Loader.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace Corvex::GenApi
 {
@@ -107,6 +108,33 @@ bool NodeMap::Connect(IPort* pPort, const GenICam::gcstring& PortName) const
         return false;
     port->Connect(pPort);
     return true;
+}
+
+void engine::AttachChunks(NodeMap& map, std::span<const ChunkView> chunks)
+{
+    auto& impl = *static_cast<NodeMap::Impl*>(map.GetNodeMapHandle());
+    const MapScope scope(impl);
+    // Every port takes the new image's bytes before any callback runs, so a
+    // callback reading other chunk nodes sees the same image.
+    std::vector<Node::NodeImpl*> changed;
+    for (const auto& node : impl.content.nodes)
+        if (node->AttachChunk(chunks))
+            changed.push_back(node.get());
+    std::exception_ptr failure;
+    for (Node::NodeImpl* port : changed)
+    {
+        try
+        {
+            port->Changed();
+        }
+        catch (...)
+        {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 GenICam::gcstring NodeMap::GetDeviceName()

@@ -203,7 +203,7 @@ void CameraCore::Init()
     m_device->Open();
     try
     {
-        auto map = std::make_unique<GenApi::NodeMap>(GenICam::gcstring("Device"));
+        auto map = std::make_shared<GenApi::NodeMap>(GenICam::gcstring("Device"));
         map->LoadXMLFromString(GenICam::gcstring(m_device->GetXml().c_str()));
         m_port = std::make_unique<transport::DevicePort>(m_device);
         if (!map->Connect(m_port.get()))
@@ -215,6 +215,9 @@ void CameraCore::Init()
         m_device->Close();
         throw;
     }
+    // The streams hold the map weakly: after DeInit the chunk data of images still in flight goes nowhere.
+    for (auto& stream : m_streams)
+        stream->SetChunkMap(m_deviceMap);
     m_device->SetEventSink(this);
     m_initialized = true;
 }
@@ -338,7 +341,12 @@ void CameraCore::EndAcquisition()
         m_streaming = false;
         map = m_deviceMap.get();
     }
-    // A device that has gone away cannot be told to stop; the host side stops regardless.
+    // The host side first: a device may finish its stop only once frames in
+    // delivery are through, and their handlers and chunk data need the device
+    // map, which the stop command below holds.
+    for (auto& stream : m_streams)
+        stream->Stop();
+    // A device that has gone away cannot be told to stop; the host side has stopped regardless.
     try
     {
         if (auto* stop = Feature<GenApi::ICommand>(*map, "AcquisitionStop"))
@@ -350,8 +358,6 @@ void CameraCore::EndAcquisition()
     {
         Log(LOG_LEVEL_WARN, std::string("Stopping the device failed: ") + e.GetErrorMessage());
     }
-    for (auto& stream : m_streams)
-        stream->Stop();
     Log(LOG_LEVEL_INFO, "Acquisition stopped on " + m_device->GetInfo().id);
 }
 

@@ -99,7 +99,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::unique_ptr<transport::DevicePort> m_port;
-    std::unique_ptr<GenApi::NodeMap> m_deviceMap;
+    std::shared_ptr<GenApi::NodeMap> m_deviceMap;  // the streams hold it weakly, to show chunk data
     bool m_initialized = false;
     bool m_streaming = false;
     bool m_removed = false;

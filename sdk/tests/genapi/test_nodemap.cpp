@@ -461,6 +461,7 @@ TEST_F(Device, FeatureBagStoresInDependencyOrderAndRestores)
 
 TEST_F(Device, OneMapFromSeveralThreads)
 {
+    SetInt("Width", 1000);  // the reader may run before the writer's first write
     std::atomic<int> notifications{0};
     Register(map.GetNode("Height"), [&](INode*) { ++notifications; });
     constexpr int kRounds = 2000;
