@@ -46,6 +46,7 @@ DirectorCall::~DirectorCall() {
   Py_XDECREF(result_);
   Py_XDECREF(name_);
   for (int i = count_ - 1; i >= 0; --i) Py_XDECREF(args_[i]);
+  Py_XDECREF(self_);  // may delete the director: nothing of it is touched after this
 }
 
 void DirectorCall::arg(PyObject* value) {
@@ -59,6 +60,8 @@ PyObject* DirectorCall::call(const char* error_prefix) {
   PyObject* self = director_->swig_get_self();
   if (!self) throw DirectorException(PyExc_RuntimeError, "", uninitialised_);
   if (director_->swig_is_released()) throw DirectorException(PyExc_RuntimeError, "", "The Python object is being deleted.");
+  Py_INCREF(self);
+  self_ = self;
   name_ = PyUnicode_FromString(method_);
   if (!name_) throw DirectorMethodException(error_prefix);
   // Looked up by name at every call, so a subclass may change its methods.

@@ -59,7 +59,9 @@ def test_feature_values_change_through_the_node(PyCorv, mono):
 
 
 def member_names(prefix):
-    return sorted(name[len(prefix):-4] for name in dir(_PyCorv) if name.startswith(prefix) and name.endswith("_get"))
+    # The pointer's own get() is not a member getter.
+    return sorted(name[len(prefix):-4] for name in dir(_PyCorv)
+                  if name.startswith(prefix) and name.endswith("_get") and name != prefix + "get")
 
 
 def mismatched_members(owner, names, enum_suffix):
@@ -176,9 +178,9 @@ def test_transport_layer_members(PyCorv, cameras, mono):
 
 GET_NEXT_IMAGE_PROTOTYPES = ("Wrong number or type of arguments for overloaded function '_SWIG_CamPtr_GetNextImage'.\n"
                              "  Possible C/C++ prototypes are:\n"
-                             "    Corvex::ICameraBase::GetNextImage(uint64_t,uint64_t)\n"
-                             "    Corvex::ICameraBase::GetNextImage(uint64_t)\n"
-                             "    Corvex::ICameraBase::GetNextImage()\n")
+                             "    Corvex::CameraBase::GetNextImage(uint64_t,uint64_t)\n"
+                             "    Corvex::CameraBase::GetNextImage(uint64_t)\n"
+                             "    Corvex::CameraBase::GetNextImage()\n")
 
 
 @pytest.mark.parametrize("args", [(1, 2, 3), (-1,), ("1000",)])
@@ -236,3 +238,80 @@ def test_geometry_locked_while_streaming(PyCorv, mono):
         mono.EndAcquisition()
     mono.Width.SetValue(320)
     mono.Width.SetValue(640)
+
+
+def test_register_port_round_trip(PyCorv, mono):
+    address = PyCorv.CRegisterPtr(mono.GetNodeMap().GetNode("WidthReg")).GetAddress()
+    assert mono.ReadPort(address) == 640
+    mono.WritePort(address, 320)
+    assert mono.Width.GetValue() == 320 and mono.ReadPort(address) == 320
+    mono.Width.SetValue(640)
+    with pytest.raises(OverflowError, match=r"in method '_SWIG_CamPtr_WritePort', argument 3 of type 'uint32_t'"):
+        mono.WritePort(address, 2**32)
+    with pytest.raises(PyCorv.CorvexException, match="No register at address"):
+        mono.ReadPort(0)
+
+
+def test_camera_class_wrappers(PyCorv, mono):
+    import _PyCorv
+    raw = mono.__deref__()
+    assert _PyCorv.CameraBase_GetTLStreamNodeMap(raw).GetNode("StreamID") is not None
+    assert _PyCorv.ICameraBase_GetTLStreamNodeMap(raw, 0).GetNode("StreamID") is not None
+    with pytest.raises(TypeError):
+        _PyCorv.ICameraBase_GetTLStreamNodeMap(raw)  # the interface has only the form with an index
+    assert not hasattr(_PyCorv, "CameraBase_ReadPort") and not hasattr(_PyCorv, "ICameraBase_GetNextImageSync")
+    with pytest.raises(TypeError) as info:
+        _PyCorv.CameraBase_BeginAcquisition(mono)
+    assert str(info.value) == "in method 'CameraBase_BeginAcquisition', argument 1 of type 'Corvex::CameraBase *'"
+    for args in ((None, 1000), (None, 2, 100)):  # both forms reach the SDK, which wants memory
+        with pytest.raises(PyCorv.CorvexException, match="-1009"):
+            mono.SetUserBuffers(*args)
+    with pytest.raises(NotImplementedError) as info:
+        _PyCorv.CameraBase_SetUserBuffers(raw, 5, 10)  # a number is no buffer
+    assert str(info.value).endswith("Corvex::CameraBase::SetUserBuffers(void *const,uint64_t)\n"
+                                    "    Corvex::CameraBase::SetUserBuffers(void **,uint64_t,uint64_t)\n")
+
+
+def test_get_next_image_sync(PyCorv, mono):
+    mono.BeginAcquisition()
+    images = mono.GetNextImageSync(2000)
+    assert isinstance(images, PyCorv.ImageList) and images.thisown
+    assert len(images) == 1 and images[0].GetWidth() == 640
+    images.Release()
+    assert mono.GetNumImagesInUse() == 0
+
+
+def test_transport_layer_object_built_over_a_node_map(PyCorv, mono):
+    device = PyCorv.TransportLayerDevice(mono.GetTLDeviceNodeMap())
+    assert device.thisown
+    assert device.DeviceSerialNumber.GetValue() == mono.TLDevice.DeviceSerialNumber.GetValue()
+    assert isinstance(device.DeviceType, PyCorv.IEnumerationT_DeviceTypeEnum)
+    stream = PyCorv.TransportLayerStream(mono.GetTLStreamNodeMap())
+    assert isinstance(stream.StreamBufferCountMode, PyCorv.IEnumerationT_StreamBufferCountModeEnum)
+    del device, stream
+    assert mono.TLDevice.DeviceSerialNumber.GetValue()  # the camera's own stays usable
+    with pytest.raises(TypeError) as info:
+        PyCorv.TransportLayerDevice(mono)
+    assert str(info.value) == "in method 'new_TransportLayerDevice', argument 1 of type 'Corvex::GenApi::INodeMap *'"
+
+
+@pytest.mark.parametrize("feature, constant, symbolic", [
+    ("AcquisitionMode", "AcquisitionMode_MultiFrame", "MultiFrame"),
+    ("TriggerSource", "TriggerSource_Line0", "Line0"),
+    ("ExposureAuto", "ExposureAuto_Continuous", "Continuous"),  # Once falls back to Off by itself
+    ("PixelFormat", "PixelFormat_Mono12p", "Mono12p"),
+    ("EventSelector", "EventSelector_ExposureEnd", "ExposureEnd"),
+])
+def test_typed_enumerations_on_camera_nodes(PyCorv, mono, feature, constant, symbolic):
+    node = getattr(mono, feature)
+    before = node.GetValue()
+    value = getattr(PyCorv, constant)
+    assert node.GetEntry(value).GetSymbolic() == symbolic
+    node.SetValue(value)
+    try:
+        assert node.GetValue() == value
+        assert PyCorv.CEnumerationPtr(mono.GetNodeMap().GetNode(feature)).GetCurrentEntry().GetSymbolic() == symbolic
+    finally:
+        node.SetValue(before)
+    with pytest.raises(PyCorv.CorvexException):
+        node.SetValue(PyCorv.PixelFormat_YCbCr709_10_CbYCr if feature != "PixelFormat" else 10**6)

@@ -58,3 +58,21 @@ def test_module_level_names():
     assert PyCorv.UrlEncode is _PyCorv.UrlEncode
     assert PyCorv.cvar is _PyCorv.cvar and PyCorv.CorvexException is _PyCorv.CorvexException
     assert PyCorv.GENICAM_ERR_TIMEOUT == -2007
+
+
+def test_methods_reach_their_flat_wrapper_every_way():
+    import _PyCorv
+    s = PyCorv.gcstring("abc")
+    unbound = PyCorv.gcstring.size
+    assert s.size() == unbound(s) == s.size.__call__() == 3
+    assert unbound.__doc__ == _PyCorv.gcstring_size.__doc__ and unbound.__name__ == "gcstring_size"
+    assert s.size.__self__ is s
+    with pytest.raises(TypeError, match="keyword arguments"):
+        s.size(offset=1)
+    with pytest.raises(TypeError, match=r"in method 'gcstring_size', argument 1 of type"):
+        unbound(5)
+    # A subclass method calling the base class's still reaches the wrapper.
+    class Longer(PyCorv.gcstring):
+        def size(self):
+            return PyCorv.gcstring.size(self) + 1
+    assert Longer("abc").size() == 4

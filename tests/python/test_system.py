@@ -188,3 +188,62 @@ system.ReleaseInstance()
 """, env=environment)
     assert result.returncode == 0, result.stderr
     assert sorted(result.stdout.split("\n")[:2]) == ["1920 1200 BayerRG8", "1920 1200 Mono8"]
+
+
+def test_system_class_wrappers(system):
+    import _PyCorv
+    members = [name[len("ISystem_"):] for name in dir(_PyCorv)
+               if name.startswith("ISystem_") and name not in ("ISystem_TLSystem_get", "ISystem_swigregister")]
+    assert len(members) == 18
+    assert all(hasattr(_PyCorv, "System_" + member) for member in members)
+    # Only a System object is accepted; the pointer's pointee is an ISystem.
+    with pytest.raises(TypeError) as info:
+        _PyCorv.System_IsInUse(system.__deref__())
+    assert str(info.value) == "in method 'System_IsInUse', argument 1 of type 'Corvex::System *'"
+    with pytest.raises(TypeError) as info:
+        _PyCorv.System_GetTLNodeMap(system)
+    assert str(info.value) == "in method 'System_GetTLNodeMap', argument 1 of type 'Corvex::System const *'"
+
+
+def test_interface_list_copy_append_and_action_command(PyCorv, system):
+    interfaces = system.GetInterfaces()
+    copy, merged = PyCorv.InterfaceList(interfaces), PyCorv.InterfaceList()
+    try:
+        merged.Append(interfaces)
+        merged.Append(copy)  # an interface is listed once
+        assert len(copy) == 1 and len(merged) == 1 and merged[0] == copy[0] == interfaces[0]
+        with pytest.raises(PyCorv.CorvexException, match="null interface list"):
+            merged.Append(None)
+        interfaces[0].SendActionCommand(1, 2, 3)
+        interfaces[0].SendActionCommand(1, 2, 3, 0, None, None)
+    finally:
+        for a_list in (interfaces, copy, merged):
+            a_list.Clear()
+
+
+def test_camera_list_subclass_is_reached_by_native_calls(PyCorv, system):
+    import _PyCorv
+
+    class Padded(PyCorv.CameraList):
+        def __init__(self):
+            super().__init__()
+            self.asked = 0
+
+        def GetSize(self):
+            self.asked += 1
+            return PyCorv.CameraList.GetSize(self) + 100  # the SDK's own, no recursion
+
+    padded = Padded()
+    cameras = system.GetCameras()
+    try:
+        padded.Append(cameras)
+        assert padded.GetSize() == 102
+        assert _PyCorv.ICameraList_GetSize(padded) == 102 and len(padded) == 102  # virtual: reaches Python
+        assert _PyCorv.CameraList_GetSize(padded) == 2  # the director's own object: the SDK's
+        assert padded.asked == 3
+        assert len(list(padded)) == 2  # indexing stays the SDK's
+        padded.__disown__()
+        assert not padded.thisown
+    finally:
+        padded.Clear()
+        cameras.Clear()

@@ -17,7 +17,7 @@
 namespace pycorv::image {
 
 inline Corvex::IImage* image_target(Corvex::IImage* self) { return self; }
-inline Corvex::IImage* image_target(Corvex::ImagePtr* self) { return self->operator->(); }
+inline Corvex::IImage* image_target(Corvex::BasePtr<Corvex::IImage>* self) { return self->operator->(); }
 
 inline bool shaped_array_format(int format) {
   static constexpr int accepted[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,   10,  18,  24,  27,  28,  42,  43,

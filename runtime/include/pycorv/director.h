@@ -106,6 +106,10 @@ class DirectorCall {
   int count_ = 0;
   PyObject* name_ = nullptr;
   PyObject* result_ = nullptr;
+  // The Python object, held for the whole override: the method's last
+  // reference may be the object's, and dropping it could delete the director
+  // while the override still runs. Released last, in the destructor.
+  PyObject* self_ = nullptr;
 };
 
 // Converts a Python result to a native value, throwing the type-mismatch

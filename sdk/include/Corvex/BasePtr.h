@@ -120,6 +120,8 @@ public:
     // Compares the pointer value with an integer; only 0 (empty) is meaningful.
     bool operator==(int value) const { return reinterpret_cast<std::intptr_t>(m_pointee) == value; }
     bool operator!=(int value) const { return !(*this == value); }
+    bool operator==(long value) const { return reinterpret_cast<std::intptr_t>(m_pointee) == value; }
+    bool operator!=(long value) const { return !(*this == value); }
 
 private:
     template <class, class>

@@ -12,6 +12,8 @@
 namespace Corvex
 {
 
+class ImageList;
+
 class IImageList
 {
 public:
@@ -23,7 +25,7 @@ public:
     virtual void Clear() = 0;
     virtual void RemoveByIndex(unsigned int index) = 0;
     virtual void RemoveByPixelFormat(PixelFormatEnums pixelFormat) = 0;
-    virtual void Append(const IImageList& list) = 0;
+    virtual void Append(const ImageList& list) = 0;
     virtual void Add(ImagePtr image) = 0;
     // Releases every image of the list (their stream buffers go back).
     virtual void Release() = 0;
@@ -47,7 +49,7 @@ public:
     void Clear() override;
     void RemoveByIndex(unsigned int index) override;
     void RemoveByPixelFormat(PixelFormatEnums pixelFormat) override;
-    void Append(const IImageList& list) override;
+    void Append(const ImageList& list) override;
     void Add(ImagePtr image) override;
     void Release() override;
     void Save(const char* filename) override;

@@ -4,6 +4,7 @@
 #include "acquisition/StreamEngine.h"
 
 #include "Internal.h"
+#include "Corvex/ImageList.h"
 #include "acquisition/ChunkTrailer.h"
 #include "image/ImageState.h"
 #include "image/PixelFormatTable.h"
@@ -334,7 +335,15 @@ void StreamEngine::Deliver(transport::StreamBuffer& buffer, const transport::Fra
             ShowChunks(*chunkMap, *forHandlers.get());
         m_imageHandlers->ForEach([&](const detail::HandlerRegistry::Registration& r) {
             if (auto* handler = dynamic_cast<IImageEventHandler*>(r.handler))
+            {
                 handler->OnImageEvent(forHandlers);
+            }
+            else if (auto* listHandler = dynamic_cast<IImageListEventHandler*>(r.handler))
+            {
+                ImageList parts;  // the frame's parts: a single-part payload is one image
+                parts.Add(forHandlers);
+                listHandler->OnImageListEvent(std::move(parts));
+            }
         });
     }
 }

@@ -19,7 +19,8 @@ ImageList ImageList::Load(const char*)
 
 ImagePtr ImageList::operator[](unsigned int index)
 {
-    return GetByIndex(index);
+    // The list's own element, even when a subclass overrides GetByIndex.
+    return ImageList::GetByIndex(index);
 }
 
 unsigned int ImageList::GetSize() const
@@ -59,7 +60,7 @@ void ImageList::RemoveByPixelFormat(PixelFormatEnums pixelFormat)
     std::erase_if(m_images, [&](const ImagePtr& image) { return image->GetPixelFormat() == pixelFormat; });
 }
 
-void ImageList::Append(const IImageList& list)
+void ImageList::Append(const ImageList& list)
 {
     const unsigned int size = list.GetSize();
     for (unsigned int i = 0; i < size; ++i)

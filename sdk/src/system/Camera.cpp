@@ -37,14 +37,12 @@ void AddTLEnumeration(transport::RegisterMap& map,
 
 CameraCore::CameraCore(std::shared_ptr<transport::IDevice> device)
     : m_device(std::move(device)),
-      m_deviceHandlers(HandlerRegistry::Create()),
-      m_imageListHandlers(HandlerRegistry::Create())
+      m_deviceHandlers(HandlerRegistry::Create())
 {
     for (uint32_t i = 0; i < m_device->GetNumStreams(); ++i)
         m_streams.push_back(acquisition::StreamEngine::Create(m_device->GetStream(i), i));
     auto report = [](const std::string& text) { Log(LOG_LEVEL_ERROR, text); };
     m_deviceHandlers->SetErrorReporter(report);
-    m_imageListHandlers->SetErrorReporter(report);
     for (auto& stream : m_streams)
         stream->ImageHandlers().SetErrorReporter(report);
     BuildTLDeviceMap();
@@ -57,7 +55,6 @@ CameraCore::~CameraCore()
         if (IsInitialized())
         {
             m_deviceHandlers->RemoveAll();
-            m_imageListHandlers->RemoveAll();
             for (auto& stream : m_streams)
                 stream->ImageHandlers().RemoveAll();
             DeInit();
@@ -393,12 +390,13 @@ void CameraCore::RegisterDeviceEventHandler(DeviceEventHandler& handler, const s
 
 void CameraCore::RegisterImageListHandler(ImageListEventHandler& handler)
 {
-    m_imageListHandlers->Add(handler);
+    // Image lists are the frames of the first stream, delivered beside its image events.
+    Stream(0).ImageHandlers().Add(handler, 0);
 }
 
 void CameraCore::Unregister(EventHandler& handler)
 {
-    bool removed = m_deviceHandlers->Remove(handler) | m_imageListHandlers->Remove(handler);
+    bool removed = m_deviceHandlers->Remove(handler);
     for (auto& stream : m_streams)
         removed |= stream->ImageHandlers().Remove(handler);
     if (!removed)
@@ -407,7 +405,7 @@ void CameraCore::Unregister(EventHandler& handler)
 
 bool CameraCore::HasHandlers() const
 {
-    if (m_deviceHandlers->Size() > 0 || m_imageListHandlers->Size() > 0)
+    if (m_deviceHandlers->Size() > 0)
         return true;
     return std::ranges::any_of(m_streams, [](const auto& s) { return s->ImageHandlers().Size() > 0; });
 }
@@ -667,7 +665,8 @@ CameraList::~CameraList() = default;
 
 CameraPtr CameraList::operator[](unsigned int index)
 {
-    return GetByIndex(index);
+    // The list's own element, even when a subclass overrides GetByIndex.
+    return CameraList::GetByIndex(index);
 }
 
 unsigned int CameraList::GetSize() const

@@ -95,7 +95,6 @@ private:
     std::unique_ptr<transport::HostNodeMap> m_tlDevice;
     std::vector<std::shared_ptr<acquisition::StreamEngine>> m_streams;
     std::shared_ptr<HandlerRegistry> m_deviceHandlers;
-    std::shared_ptr<HandlerRegistry> m_imageListHandlers;
 
     mutable std::mutex m_mutex;
     std::unique_ptr<transport::DevicePort> m_port;

@@ -695,7 +695,8 @@ InterfaceList::~InterfaceList() = default;
 
 InterfacePtr InterfaceList::operator[](unsigned int index)
 {
-    return GetByIndex(index);
+    // The list's own element, even when a subclass overrides GetByIndex.
+    return InterfaceList::GetByIndex(index);
 }
 
 unsigned int InterfaceList::GetSize() const

@@ -305,8 +305,9 @@ const RegisterMap::Reg& RegisterMap::Find(uint64_t address, size_t length, uint6
         --it;
         offset = address - it->first;
         const Reg& reg = it->second;
-        const bool partialAllowed = reg.kind == Kind::String || reg.kind == Kind::Block;
-        if (offset + length <= reg.length && (partialAllowed || (offset == 0 && length == reg.length)))
+        // Any part of a register may be accessed, as with a device's 32-bit
+        // register space read through a port one word at a time.
+        if (length > 0 && offset + length <= reg.length)
             return reg;
     }
     internal::Fail(CORVEX_ERR_INVALID_ADDRESS,
@@ -325,13 +326,13 @@ void RegisterMap::Read(uint64_t address, void* buffer, size_t length) const
     case Kind::Int:
     {
         const int64_t value = reg.getInt();
-        std::memcpy(out, &value, 8);  // little-endian host
+        std::memcpy(out, reinterpret_cast<const std::byte*>(&value) + offset, length);  // little-endian host
         break;
     }
     case Kind::Float:
     {
         const double value = reg.getFloat();
-        std::memcpy(out, &value, 8);
+        std::memcpy(out, reinterpret_cast<const std::byte*>(&value) + offset, length);
         break;
     }
     case Kind::String:
@@ -365,16 +366,17 @@ void RegisterMap::Write(uint64_t address, const void* buffer, size_t length) con
     {
     case Kind::Int:
     {
-        int64_t value = 0;
-        std::memcpy(&value, in, 8);
+        // A partial write changes only its bytes of the current value.
+        int64_t value = length < 8 && reg.getInt ? reg.getInt() : 0;
+        std::memcpy(reinterpret_cast<std::byte*>(&value) + offset, in, length);
         if (reg.setInt)
             reg.setInt(value);
         break;
     }
     case Kind::Float:
     {
-        double value = 0;
-        std::memcpy(&value, in, 8);
+        double value = length < 8 && reg.getFloat ? reg.getFloat() : 0.0;
+        std::memcpy(reinterpret_cast<std::byte*>(&value) + offset, in, length);
         if (reg.setFloat)
             reg.setFloat(value);
         break;

@@ -113,19 +113,28 @@ class Builder:
         for inst in m.instantiations:
             template = m.templates[inst.template]
             params = template.template_param
-            args = split_arguments(inst.argument)
-            if len(args) != len(params):
+            given = split_arguments(inst.argument)
+            required = len([p for p in params if p not in template.template_defaults])
+            if not required <= len(given) <= len(params):
                 raise ValueError("%s takes %d template arguments" % (inst.template, len(params)))
+            args = list(given)
+            for param in params[len(given):]:  # defaults may name earlier parameters
+                args.append(dict(zip(params, args)).get(template.template_defaults[param],
+                                                        template.template_defaults[param]))
+            if template.has("named_instances"):
+                name = scope_of(template.name) + "::" + inst.python_name
+            else:  # named by the arguments given, as C++ spells the instance
+                name = "%s< %s >" % (inst.template, ",".join(given))
+            # The template naming itself ("BasePtr< T,B >") names this instance.
+            self_reference = "%s< %s >" % (template.name, ",".join(params))
 
             def subst(text):
+                if text:
+                    text = text.replace(self_reference, name)
                 for param, arg in zip(params, args):
                     text = substitute(text, param, arg)
                 return text
 
-            if template.has("named_instances"):
-                name = scope_of(template.name) + "::" + inst.python_name
-            else:
-                name = "%s< %s >" % (inst.template, ",".join(args))
             cls = Class(name, [], copy.deepcopy(template.attrs), None)
             cls.attrs.update(copy.deepcopy(getattr(inst, "attrs", {})))
             cls.attrs.setdefault("python_name", [inst.python_name or template.short_name])
@@ -138,7 +147,7 @@ class Builder:
                 cls.attrs["forward"] = [subst(cls.attrs["forward"][0])]
             cls.bases = [(subst(b), v) for b, v in template.bases]
             if not template.has("named_instances"):
-                cls.attrs.setdefault("cpp", ["%s<%s>" % (inst.template, ",".join(m.compiled(a) for a in args))])
+                cls.attrs.setdefault("cpp", ["%s<%s>" % (inst.template, ",".join(m.compiled(a) for a in given))])
             for member in template.members:
                 clone = copy.deepcopy(member)
                 if isinstance(clone, Function):

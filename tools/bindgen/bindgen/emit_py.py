@@ -16,7 +16,10 @@ import weakref
 import {ext}
 from {ext} import cvar, CorvexException
 
-_method = {ext}.SWIG_PyInstanceMethod_New
+try:  # a method descriptor that passes the instance on without binding a method object per call
+    from _PyCorvMethods import method as _method
+except ImportError:
+    _method = {ext}.SWIG_PyInstanceMethod_New
 
 
 def _proxy_repr(self):

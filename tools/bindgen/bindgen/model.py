@@ -45,6 +45,7 @@ class Class:
         self.bases = bases  # [(text, virtual)]
         self.attrs = attrs
         self.template_param = template_param
+        self.template_defaults = {}
         self.members = []
         self.opaque = False
         self.base_classes = []  # resolved Class objects
@@ -137,8 +138,9 @@ class TypeInfo:
 
     @property
     def message(self):
-        """The text argument messages show: a by-value type loses its top-level const."""
-        if self.levels == 0 and not self.ref and self.text.endswith(" const"):
+        """The text argument messages show: a by-value scalar loses its top-level
+        const; a wrapped class passed by value keeps it."""
+        if self.levels == 0 and not self.ref and self.kind != "pointer" and self.text.endswith(" const"):
             return self.text[:-len(" const")]
         return self.text
 
@@ -164,6 +166,8 @@ def split_type(text):
     if ref:
         t = t[:-2].strip()
     levels = 0
+    if t.endswith("* const"):  # a const pointer ('void *const'): the pointer's own const
+        t = t[:-6].strip()
     while t.endswith("*"):
         levels += 1
         t = t[:-1].strip()

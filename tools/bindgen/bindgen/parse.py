@@ -182,14 +182,17 @@ class Parser:
         elif tok.text == "template":
             self.next()
             self.expect("<")
-            params = []
+            params, defaults = [], {}
             while True:
                 self.accept("class") or self.expect("typename")
                 params.append(self.expect_kind("name").text)
+                if self.accept("="):  # a default argument: an earlier parameter or a type name
+                    defaults[params[-1]] = self.qualified_name()
                 if not self.accept(","):
                     break
             self.expect(">")
-            self.class_statement(namespace, attrs, template_param=params)
+            cls = self.class_statement(namespace, attrs, template_param=params)
+            cls.template_defaults = defaults
         elif tok.text == "instantiate":
             self.next()
             template = self.qualified_name()
@@ -260,6 +263,7 @@ class Parser:
             cls.opaque = True
         self.expect(";")
         self.module.add_class(cls)
+        return cls
 
     def member(self, namespace, container, attrs):
         start = self.peek()

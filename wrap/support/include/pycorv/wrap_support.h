@@ -2,6 +2,7 @@
 // protocol and turning the SDK's exception into CorvexException.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <new>
 
@@ -16,6 +17,10 @@ enum CallMode : int {
   KeepGil = 1,      // members of director classes may call back into Python
   IndexErrors = 2,  // __getitem__: SDK errors end Python's iteration
 };
+
+// Overload check of a `long` form that stands beside an `int` one: it takes
+// the same 32-bit values, so an integer beyond them fits no form.
+inline bool fits_int(PyObject* o) { return rt::can_signed(o, INT32_MIN, INT32_MAX); }
 
 inline void translate_sdk_exception(const Corvex::Exception& e) {
   rt::raise_sdk_error(static_cast<long>(e.GetError()), e.GetErrorMessage(), e.GetFullErrorMessage(), e.what());
