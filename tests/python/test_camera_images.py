@@ -96,3 +96,21 @@ def test_arrays_from_an_empty_image_pointer(PyCorv):
         with pytest.raises(PyCorv.CorvexException) as info:
             getattr(PyCorv.ImagePtr(), member)()
         assert info.value.errorcode == PyCorv.CORVEX_ERR_INVALID_HANDLE
+
+
+def test_chunk_features_follow_the_image_handed_out(PyCorv, mono):
+    mono.ChunkModeActive.SetValue(True)
+    for selector in (PyCorv.ChunkSelector_FrameID, PyCorv.ChunkSelector_Width):
+        mono.ChunkSelector.SetValue(selector)
+        mono.ChunkEnable.SetValue(True)
+    mono.BeginAcquisition()
+    try:
+        for _ in range(3):
+            image = mono.GetNextImage(2000)
+            assert mono.ChunkFrameID.GetValue() == image.GetFrameID()
+            assert mono.ChunkWidth.GetValue() == 640
+            assert not PyCorv.IsAvailable(mono.ChunkGain)  # not enabled: not in the image
+            image.Release()
+    finally:
+        mono.EndAcquisition()
+        mono.ChunkModeActive.SetValue(False)

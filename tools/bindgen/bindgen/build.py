@@ -313,7 +313,10 @@ class Builder:
             name = "%s::%s" % (owner.attrs.get("shown", [owner.name])[0], native or fn.name)
         else:
             name = "%s::%s" % (fn.namespace, native or fn.name) if fn.namespace else (native or fn.name)
-        text = "%s(%s)" % (name, ",".join(p.attrs.get("proto", [p.type_text])[0] for p in params))
+        texts = [p.attrs.get("proto", [p.type_text])[0] for p in params]
+        if fn.kind == "ctor" and params and owner.has("director"):
+            texts.insert(0, "PyObject *")  # the Python object comes first (the default form shows none)
+        text = "%s(%s)" % (name, ",".join(texts))
         return text + (" const" if fn.const else "")
 
 
