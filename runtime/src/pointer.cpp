@@ -165,7 +165,10 @@ PyTypeObject* pointer_type() {
 
 bool is_pointer_object(PyObject* obj) {
   PyTypeObject* type = Py_TYPE(obj);
-  return type == &g_pointer_type || std::strcmp(type->tp_name, "SwigPyObject") == 0;
+  // Another module's pointer type shares the name; a type whose instances
+  // have a dictionary (every proxy class) is never one, which spares the
+  // name comparison on the common path.
+  return type == &g_pointer_type || (type->tp_dictoffset == 0 && std::strcmp(type->tp_name, "SwigPyObject") == 0);
 }
 
 PyObject* new_pointer_object(void* ptr, TypeDescriptor* type, int own) {
