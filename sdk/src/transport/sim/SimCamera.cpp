@@ -191,34 +191,25 @@ public:
     {
         std::unique_lock lock(m_mutex);
         m_sink = nullptr;
-        if (std::this_thread::get_id() != m_camera.m_generatorId)
-            m_idle.wait(lock, [&] { return m_calls == 0; });
+        // A call on this very thread is the one Stop is called from: it cannot be waited for.
+        const auto self = std::this_thread::get_id();
+        m_idle.wait(lock, [&] { return std::ranges::all_of(m_callers, [&](std::thread::id id) { return id == self; }); });
     }
 
-    // Runs fn(sink) unless no sink is attached; false then.
-    template <class Fn>
-    bool WithSink(Fn&& fn)
+    // The attached sink, in use by this thread until Leave; null (and nothing to leave) when none is.
+    IStreamSink* Enter()
     {
-        IStreamSink* sink;
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_sink == nullptr)
-                return false;
-            sink = m_sink;
-            ++m_calls;
-        }
-        struct Done
-        {
-            Stream& s;
-            ~Done()
-            {
-                std::lock_guard lock(s.m_mutex);
-                if (--s.m_calls == 0)
-                    s.m_idle.notify_all();
-            }
-        } done{*this};
-        fn(*sink);
-        return true;
+        std::lock_guard lock(m_mutex);
+        if (m_sink != nullptr)
+            m_callers.push_back(std::this_thread::get_id());
+        return m_sink;
+    }
+
+    void Leave()
+    {
+        std::lock_guard lock(m_mutex);
+        m_callers.erase(std::ranges::find(m_callers, std::this_thread::get_id()));
+        m_idle.notify_all();
     }
 
 private:
@@ -227,7 +218,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_idle;
     IStreamSink* m_sink = nullptr;
-    int m_calls = 0;
+    std::vector<std::thread::id> m_callers;  // one entry per call in progress
 };
 
 // ---- Construction and the register space ----
@@ -252,22 +243,21 @@ SimCamera::SimCamera(CameraModel model)
 
 SimCamera::~SimCamera()
 {
-    std::unique_lock lock(m_mutex);
-    m_stopRequested = true;
-    ++m_epoch;
-    m_cv.notify_all();
-    m_retired.push_back(std::move(m_generator));
-    auto retired = std::move(m_retired);
-    lock.unlock();
-    for (auto& thread : retired)
+    std::vector<Generator> generators;
     {
-        if (!thread.joinable())
-            continue;
+        std::lock_guard lock(m_mutex);
+        ++m_epoch;
+        m_acquiring = false;
+        m_cv.notify_all();
+        generators = std::move(m_generators);
+    }
+    for (auto& generator : generators)
+    {
         // Dropped from inside its own callback: the thread ends by itself.
-        if (thread.get_id() == std::this_thread::get_id())
-            thread.detach();
+        if (generator.thread.get_id() == std::this_thread::get_id())
+            generator.thread.detach();
         else
-            thread.join();
+            generator.thread.join();
     }
 }
 
@@ -1129,8 +1119,11 @@ void SimCamera::SetEventSink(IDeviceEventSink* sink)
 {
     std::unique_lock lock(m_eventMutex);
     m_eventSink = sink;
-    if (sink == nullptr && std::this_thread::get_id() != m_generatorId)
-        m_eventCv.wait(lock, [&] { return m_eventCalls == 0; });
+    if (sink != nullptr)
+        return;
+    // As for streams: a call on this thread is the one this is called from.
+    const auto self = std::this_thread::get_id();
+    m_eventCv.wait(lock, [&] { return std::ranges::all_of(m_eventCallers, [&](std::thread::id id) { return id == self; }); });
 }
 
 bool SimCamera::Action(uint32_t deviceKey, uint32_t groupKey, uint32_t groupMask, uint64_t)
@@ -1311,50 +1304,51 @@ void SimCamera::LoadUserSetNoLock(int set)
 
 // ---- Acquisition ----
 
-void SimCamera::JoinGenerator(std::unique_lock<std::mutex>& lock)
-{
-    if (!m_generator.joinable() || std::this_thread::get_id() == m_generatorId)
-        return;
-    std::thread generator = std::move(m_generator);
-    lock.unlock();
-    generator.join();
-    lock.lock();
-}
-
 void SimCamera::StartAcquisition()
 {
-    std::unique_lock lock(m_mutex);
-    if (!m_open)
-        Fail(CORVEX_ERR_NOT_INITIALIZED, "The device is not open.");
-    if (m_acquiring)
-        return;
-    // A generator that ended on its own (single/multi frame) is joined first,
-    // unless this runs on it (a restart from inside a callback).
-    m_stopRequested = true;
-    ++m_epoch;
-    m_cv.notify_all();
-    JoinGenerator(lock);
-    if (m_generator.joinable())
-        m_retired.push_back(std::move(m_generator));
-    m_stopRequested = false;
-    m_acquiring = true;
-    m_pendingTriggers = 0;
-    m_acquisitionArmed = false;
-    m_nextFrameId = 0;
-    m_framesThisAcquisition = 0;
-    m_generator = std::thread([this, epoch = m_epoch] { GeneratorLoop(epoch); });
-    m_generatorId = m_generator.get_id();
+    std::vector<std::thread> ended;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_open)
+            Fail(CORVEX_ERR_NOT_INITIALIZED, "The device is not open.");
+        if (m_acquiring)
+            return;
+        // Generators that have ended are joined (below, they only have to return);
+        // one still finishing a frame is left alone, the new one waits for it.
+        for (auto it = m_generators.begin(); it != m_generators.end();)
+        {
+            if (!it->finished)
+            {
+                ++it;
+                continue;
+            }
+            ended.push_back(std::move(it->thread));
+            it = m_generators.erase(it);
+        }
+        m_generators.reserve(m_generators.size() + 1);  // a thread once made must not be dropped
+        ++m_epoch;
+        m_acquiring = true;
+        m_pendingTriggers = 0;
+        m_acquisitionArmed = false;
+        m_nextFrameId = 0;
+        m_framesThisAcquisition = 0;
+        m_generators.push_back(Generator{std::thread([this, epoch = m_epoch] { GeneratorLoop(epoch); }), m_epoch});
+    }
+    for (auto& thread : ended)
+        thread.join();
 }
 
 void SimCamera::StopAcquisition(bool)
 {
     // Stop and abort differ only in whether a frame being exposed is finished;
-    // frames here are produced atomically, so both end at once.
-    std::unique_lock lock(m_mutex);
-    m_stopRequested = true;
+    // frames here are produced atomically, so both end at once. The generator
+    // is told to end but not waited for: this runs as a node command, under the
+    // node map's lock, which the frame it may be delivering needs. Waiting for
+    // frames in delivery is the stream's Stop.
+    std::lock_guard lock(m_mutex);
+    ++m_epoch;
     m_acquiring = false;
     m_cv.notify_all();
-    JoinGenerator(lock);
 }
 
 void SimCamera::Trigger(int selector, const char*)
@@ -1549,7 +1543,7 @@ void SimCamera::SendEvent(uint64_t id, const char* name, uint64_t frameId, uint6
         if (m_eventSink == nullptr)
             return;
         sink = m_eventSink;
-        ++m_eventCalls;
+        m_eventCallers.push_back(std::this_thread::get_id());
     }
     DeviceEvent event;
     event.id = id;
@@ -1571,13 +1565,37 @@ void SimCamera::SendEvent(uint64_t id, const char* name, uint64_t frameId, uint6
         // A failing consumer must not stop the camera.
     }
     std::lock_guard lock(m_eventMutex);
-    if (--m_eventCalls == 0)
-        m_eventCv.notify_all();
+    m_eventCallers.erase(std::ranges::find(m_eventCallers, std::this_thread::get_id()));
+    m_eventCv.notify_all();
 }
 
 void SimCamera::GeneratorLoop(uint64_t epoch)
 {
-    auto stopping = [&] { return m_stopRequested || m_epoch != epoch; };
+    auto stopping = [&] { return m_epoch != epoch; };
+    // Declared first so it runs last: once finished is set, the thread only returns.
+    struct Finish
+    {
+        SimCamera& camera;
+        uint64_t epoch;
+        ~Finish()
+        {
+            std::lock_guard lock(camera.m_mutex);
+            const auto self = std::ranges::find(camera.m_generators, epoch, &Generator::epoch);
+            if (self != camera.m_generators.end())
+                self->finished = true;
+            camera.m_cv.notify_all();
+        }
+    } finish{*this, epoch};
+    {
+        // Frames of one acquisition never overlap those of the one before: a
+        // generator still delivering its last frame goes first.
+        std::unique_lock lock(m_mutex);
+        m_cv.wait(lock, [&] {
+            return stopping() || std::ranges::none_of(m_generators, [&](const Generator& other) {
+                       return other.epoch < epoch && !other.finished;
+                   });
+        });
+    }
     std::unique_ptr<Plan> plan;
     uint64_t planGeneration = 0;
     auto nextFrame = Clock::now();
@@ -1605,6 +1623,9 @@ void SimCamera::GeneratorLoop(uint64_t epoch)
                     return stopping() || m_pendingTriggers > 0 ||
                            (s.trigger[kTrigFrameStart].mode != 1 && s.trigger[kTrigFrameBurstStart].mode != 1);
                 });
+                // A trigger seen after a stop may belong to the next acquisition.
+                if (stopping())
+                    break;
                 if (m_pendingTriggers > 0)
                 {
                     --m_pendingTriggers;
@@ -1644,6 +1665,8 @@ void SimCamera::GeneratorLoop(uint64_t epoch)
             std::this_thread::sleep_for(std::chrono::duration<double, std::micro>(delayUs));
         {
             std::lock_guard lock(m_mutex);
+            if (stopping())
+                break;
             timestamp = NowNoLock();
             if (exposureEndEvent)
             {
@@ -1654,19 +1677,34 @@ void SimCamera::GeneratorLoop(uint64_t epoch)
         if (exposureEndEvent)
             SendEvent(kEventExposureEndId, "EventExposureEnd", frameId, 0, timestamp);
 
+        IStreamSink* sink;
+        {
+            // Checked together with taking the sink: once a stop has returned,
+            // only a frame already in delivery may still arrive.
+            std::lock_guard lock(m_mutex);
+            if (stopping())
+                break;
+            sink = m_stream->Enter();
+        }
+        const bool attached = sink != nullptr;
         bool delivered = false;
-        const bool attached = m_stream->WithSink([&](IStreamSink& sink) {
-            StreamBuffer* buffer = sink.AcquireBuffer(plan->payloadSize);
-            if (buffer == nullptr)
+        if (attached)
+        {
+            struct Leave
             {
-                sink.FrameLost();
-                return;
+                Stream& stream;
+                ~Leave() { stream.Leave(); }
+            } leave{*m_stream};
+            if (StreamBuffer* buffer = sink->AcquireBuffer(plan->payloadSize))
+            {
+                FrameInfo info;
+                RenderFrame(*plan, frameId, timestamp, *buffer, info);
+                sink->Deliver(*buffer, info);
+                delivered = true;
             }
-            FrameInfo info;
-            RenderFrame(*plan, frameId, timestamp, *buffer, info);
-            sink.Deliver(*buffer, info);
-            delivered = true;
-        });
+            else
+                sink->FrameLost();
+        }
         if (!delivered)
         {
             // Nowhere to put the frame: do not spin while the host catches up.

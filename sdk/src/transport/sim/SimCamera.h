@@ -117,7 +117,6 @@ private:
     void ClampGeometryNoLock();
     void StartAcquisition();
     void StopAcquisition(bool abort);
-    void JoinGenerator(std::unique_lock<std::mutex>& lock);
     void Trigger(int selector, const char* origin);
     void LineEdge(int line, bool rising);
     void GeneratorLoop(uint64_t epoch);
@@ -143,12 +142,18 @@ private:
     int64_t m_userSetDefault = 0;
     std::atomic<bool> m_connected{true};
     bool m_acquiring = false;
-    bool m_stopRequested = false;
-    std::thread m_generator;
-    std::thread::id m_generatorId;
-    // Generators that could not be joined because they restarted acquisition themselves.
-    std::vector<std::thread> m_retired;
-    uint64_t m_epoch = 0;  // one per AcquisitionStart; an older generator stops
+    // One frame generator per AcquisitionStart. Stopping only tells it to end:
+    // the stop may run under a node map lock that the frame it is delivering
+    // needs (handlers, chunk data). A later start reaps the generators that
+    // have ended; destruction joins them all.
+    struct Generator
+    {
+        std::thread thread;
+        uint64_t epoch = 0;
+        bool finished = false;
+    };
+    std::vector<Generator> m_generators;
+    uint64_t m_epoch = 0;  // bumped by every start and stop; a generator of an older epoch ends
     uint64_t m_generation = 1;  // bumped by every settings change
     int m_pendingTriggers = 0;
     bool m_acquisitionArmed = false;  // AcquisitionStart trigger seen
@@ -173,7 +178,7 @@ private:
     std::mutex m_eventMutex;
     std::condition_variable m_eventCv;
     IDeviceEventSink* m_eventSink = nullptr;
-    int m_eventCalls = 0;
+    std::vector<std::thread::id> m_eventCallers;  // one entry per call in progress
 };
 
 }  // namespace Corvex::transport::sim
