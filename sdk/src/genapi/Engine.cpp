@@ -28,6 +28,45 @@ int64_t Number::AsInt() const
     return static_cast<int64_t>(rounded);
 }
 
+// ---- callback registrations ----
+
+namespace engine
+{
+
+CallbackRegistry& CallbackRegistry::Instance()
+{
+    // Never destroyed: maps (and their callbacks) may still end during static destruction.
+    static CallbackRegistry& registry = *new CallbackRegistry;
+    return registry;
+}
+
+void CallbackRegistry::Add(CallbackHandleType handle, Node::NodeImpl& node)
+{
+    std::lock_guard lock(m_mutex);
+    m_live.insert_or_assign(handle, &node);
+}
+
+void CallbackRegistry::Remove(CallbackHandleType handle) noexcept
+{
+    std::lock_guard lock(m_mutex);
+    m_live.erase(handle);
+}
+
+Node::NodeImpl* CallbackRegistry::Find(CallbackHandleType handle) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto found = m_live.find(handle);
+    return found == m_live.end() ? nullptr : found->second;
+}
+
+NodeSet::~NodeSet()
+{
+    for (const auto& node : nodes)
+        node->callbacks.clear();
+}
+
+}  // namespace engine
+
 // ---- map state ----
 
 Node::NodeImpl* NodeMap::Impl::Find(std::string_view name) const
@@ -275,9 +314,11 @@ CallbackHandleType Node::NodeImpl::AddCallback(CNodeCallback* callback)
 {
     if (callback == nullptr)
         Fail(GENICAM_ERR_INVALID_ARGUMENT, "Null callback registered on " + Describe());
-    callbacks.reserve(callbacks.size() + 1);  // the only step that may fail
+    const auto handle = reinterpret_cast<CallbackHandleType>(callback);
+    callbacks.reserve(callbacks.size() + 1);  // with the next line, the only steps that may fail
+    engine::CallbackRegistry::Instance().Add(handle, *this);
     callbacks.emplace_back(callback);
-    return reinterpret_cast<CallbackHandleType>(callback);
+    return handle;
 }
 
 bool Node::NodeImpl::RemoveCallback(CallbackHandleType handle)

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,9 +71,32 @@ struct Property
     std::string attributes;  // "Name=Value" pairs, tab-separated
 };
 
+// The registrations in place, process-wide. A handle is a bare number its
+// holder may keep after the registration ended, even after the node map is
+// gone; only a table that outlives every map tells such a stale handle from
+// a live one without following it into freed memory.
+class CallbackRegistry
+{
+public:
+    static CallbackRegistry& Instance();
+    // Called with the node's map locked.
+    void Add(CallbackHandleType handle, Node::NodeImpl& node);
+    void Remove(CallbackHandleType handle) noexcept;
+    // The node a live registration is on; null for 0 and for stale handles.
+    Node::NodeImpl* Find(CallbackHandleType handle) const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::unordered_map<CallbackHandleType, Node::NodeImpl*> m_live;
+};
+
 struct CallbackDestroyer
 {
-    void operator()(CNodeCallback* callback) const noexcept { callback->Destroy(); }
+    void operator()(CNodeCallback* callback) const noexcept
+    {
+        CallbackRegistry::Instance().Remove(reinterpret_cast<CallbackHandleType>(callback));
+        callback->Destroy();
+    }
 };
 using CallbackOwner = std::unique_ptr<CNodeCallback, CallbackDestroyer>;
 
@@ -92,6 +116,13 @@ struct DeviceInfoRecord
 // The nodes of one loaded description, built completely before a map takes them.
 struct NodeSet
 {
+    NodeSet() = default;
+    NodeSet(NodeSet&&) = default;
+    NodeSet& operator=(NodeSet&&) = default;
+    // Ends the registrations on the nodes: they go with the description even
+    // when a node's handle is still held elsewhere (a selector set).
+    ~NodeSet();
+
     std::vector<std::shared_ptr<Node::NodeImpl>> nodes;  // description order
     std::vector<std::unique_ptr<Node>> facades;           // parallel to nodes
     std::unordered_map<std::string, Node::NodeImpl*> byName;

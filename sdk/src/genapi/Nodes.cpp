@@ -238,6 +238,16 @@ bool Node::DeregisterCallback(CallbackHandleType hCallback)
     return Impl().RemoveCallback(hCallback);
 }
 
+bool Deregister(CallbackHandleType hCallback)
+{
+    // Looked up, never followed: the callback may have gone with its map.
+    Node::NodeImpl* node = engine::CallbackRegistry::Instance().Find(hCallback);
+    if (node == nullptr)
+        return false;
+    const MapScope scope(*node->map);
+    return node->RemoveCallback(hCallback);
+}
+
 INodeMap* Node::GetNodeMap() const
 {
     return Impl().reportedMap != nullptr ? Impl().reportedMap : static_cast<INodeMap*>(&Impl().map->owner);

@@ -10,12 +10,15 @@
 #include "Corvex/GenApi/SelectorSet.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -487,6 +490,72 @@ TEST_F(Device, OneMapFromSeveralThreads)
     reader.join();
     // Height changes with every write and with every Width write (its maximum).
     EXPECT_EQ(notifications.load(), 2 * kRounds);
+}
+
+// ---- callback handles ----
+
+// A callback in a page of its own that becomes unreadable once it is
+// destroyed, so a later read of it through its handle faults.
+class GuardedCallback final : public CNodeCallback
+{
+public:
+    static CallbackHandleType Register(INode* node, int& destroyed)
+    {
+        void* page = ::mmap(nullptr, PageSize(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED)
+            throw std::bad_alloc();
+        return node->RegisterCallback(::new (page) GuardedCallback(node, destroyed));
+    }
+
+    void operator()(ECallbackType) const override {}
+    void Destroy() override
+    {
+        ++m_destroyed;
+        this->~GuardedCallback();
+        ::mprotect(this, PageSize(), PROT_NONE);  // kept reserved: the address is never reused
+    }
+
+private:
+    GuardedCallback(INode* node, int& destroyed) : CNodeCallback(node, cbPostInsideLock), m_destroyed(destroyed) {}
+    static size_t PageSize() { return static_cast<size_t>(::sysconf(_SC_PAGESIZE)); }
+
+    int& m_destroyed;
+};
+
+// Deregister with a handle whose callback is gone returns false; it runs in a
+// child process, where reading the destroyed callback would fault.
+void ExpectStaleHandleIgnored(CallbackHandleType handle)
+{
+    EXPECT_EXIT(std::exit(Deregister(handle) ? 2 : 3), ::testing::ExitedWithCode(3), "");
+}
+
+TEST(CallbackHandles, StaleHandlesAreIgnored)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    int destroyed = 0;
+    CallbackHandleType deregistered = 0;
+    CallbackHandleType orphaned = 0;
+    {
+        NodeMap map;
+        map.LoadXMLFromString(kDevice.c_str());
+        deregistered = GuardedCallback::Register(map.GetNode("Width"), destroyed);
+        orphaned = GuardedCallback::Register(map.GetNode("Height"), destroyed);
+        EXPECT_TRUE(Deregister(deregistered));
+        EXPECT_EQ(destroyed, 1);
+        ExpectStaleHandleIgnored(deregistered);  // twice
+    }
+    EXPECT_EQ(destroyed, 2);              // the map destroyed what was still registered
+    ExpectStaleHandleIgnored(orphaned);   // after the map is gone
+    ExpectStaleHandleIgnored(0);
+
+    // The same with the map's nodes cleared but the map still there, and a new description loaded.
+    NodeMap map;
+    map.LoadXMLFromString(kDevice.c_str());
+    const CallbackHandleType cleared = GuardedCallback::Register(map.GetNode("Width"), destroyed);
+    map.ClearAllNodes();
+    EXPECT_EQ(destroyed, 3);
+    map.LoadXMLFromString(kDevice.c_str());
+    ExpectStaleHandleIgnored(cleared);
 }
 
 }  // namespace

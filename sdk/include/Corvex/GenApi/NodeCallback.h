@@ -126,14 +126,8 @@ CallbackHandleType Register(INode* pNode, Client& client, Member member, ECallba
 }
 
 // Removes the registration a handle names (and destroys its callback).
-// False when the handle is 0. The handle must come from a registration that
-// is still in place: after Deregister or the end of the node map it is stale.
-inline bool Deregister(CallbackHandleType hCallback)
-{
-    if (hCallback == 0)
-        return false;
-    INode* node = reinterpret_cast<CNodeCallback*>(hCallback)->GetNode();
-    return node != nullptr && node->DeregisterCallback(hCallback);
-}
+// False when the handle is 0 or stale: already deregistered, or its node map
+// (or the map's description) is gone. A stale handle is never followed.
+bool Deregister(CallbackHandleType hCallback);
 
 }  // namespace Corvex::GenApi
