@@ -296,12 +296,21 @@ EYesNo Node::NodeImpl::AccessModeCacheable() const
 
 void Node::NodeImpl::Changed()
 {
+    const uint64_t start = ++map->notifySerial;
     const std::vector<NodeImpl*>& dependents = Dependents();
     for (NodeImpl* dependent : dependents)
         dependent->DropCache();
-    FireCallbacks(cbPostInsideLock);
+    Notify(start);
     for (NodeImpl* dependent : dependents)
-        dependent->FireCallbacks(cbPostInsideLock);
+        dependent->Notify(start);
+}
+
+void Node::NodeImpl::Notify(uint64_t since)
+{
+    if (m_notifiedAt > since)
+        return;
+    m_notifiedAt = ++map->notifySerial;
+    FireCallbacks(cbPostInsideLock);
 }
 
 void Node::NodeImpl::Invalidate()

@@ -142,6 +142,7 @@ struct NodeMap::Impl
     mutable CLock lock;
     int scopeDepth = 0;    // nesting of MapScope on the thread holding the lock
     int evalDepth = 0;     // nesting of value evaluations, to stop runaway recursion
+    uint64_t notifySerial = 0;  // orders changes and notifications (see NodeImpl::Notify)
     std::vector<Node::NodeImpl*> pendingOutside;  // nodes with outside-lock callbacks due
     engine::NodeSet content;
 };
@@ -233,8 +234,11 @@ struct Node::NodeImpl
 
     // ---- change propagation ----
     // This node's value changed: dependents drop their caches and every
-    // affected node's callbacks fire.
+    // affected node's callbacks fire, once each.
     void Changed();
+    // Fires the node's callbacks unless they ran after change `since` began
+    // (a callback's write notified the node meanwhile): they have seen it.
+    void Notify(uint64_t since);
     // The node's value may have changed behind the library's back.
     void Invalidate();
     CallbackHandleType AddCallback(CNodeCallback* callback);
@@ -360,6 +364,7 @@ private:
     bool m_accessBusy = false;
     bool m_dependentsKnown = false;
     std::vector<NodeImpl*> m_dependents;
+    uint64_t m_notifiedAt = 0;  // map's notifySerial when the callbacks last began to run
 };
 
 namespace engine

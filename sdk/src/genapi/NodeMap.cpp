@@ -76,8 +76,9 @@ void NodeMap::InvalidateNodes() const
     const MapScope scope(*m_impl);
     for (const auto& node : m_impl->content.nodes)
         node->DropCache();
+    const uint64_t start = ++m_impl->notifySerial;
     for (const auto& node : m_impl->content.nodes)
-        node->FireCallbacks(cbPostInsideLock);
+        node->Notify(start);
 }
 
 bool NodeMap::Connect(IPort* pPort) const

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <new>
 #include <sstream>
 #include <string>
@@ -490,6 +491,35 @@ TEST_F(Device, OneMapFromSeveralThreads)
     reader.join();
     // Height changes with every write and with every Width write (its maximum).
     EXPECT_EQ(notifications.load(), 2 * kRounds);
+}
+
+// ---- notifications ----
+
+// A callback on GainSelector writes Gain, which depends on the selector: both
+// changes reach Gain, and its callbacks (and its register's) run once, after both.
+TEST_F(Device, AWriteFromACallbackNotifiesEachNodeOnce)
+{
+    std::map<std::string, std::vector<int64_t>> seen;  // node -> Gain as each of its notifications saw it
+    for (const char* name : {"Gain", "GainRegister", "GainSelector"})
+        Register(map.GetNode(name), [&](INode* node) { seen[node->GetName().c_str()].push_back(Int("Gain")); });
+    SetInt("Gain", 5);
+    seen.clear();
+    const CallbackHandleType follow = Register(map.GetNode("GainSelector"), [&](INode*) { SetInt("Gain", 33); });
+    CEnumerationPtr(map.GetNode("GainSelector"))->FromString("Blue");
+    EXPECT_EQ(seen["Gain"], std::vector<int64_t>{33});
+    EXPECT_EQ(seen["GainRegister"], std::vector<int64_t>{33});
+    EXPECT_EQ(seen["GainSelector"], std::vector<int64_t>{0});  // its callbacks ran before the write in the other callback
+    EXPECT_TRUE(Deregister(follow));
+
+    // Two writes from one callback are two changes, each notified.
+    seen.clear();
+    Register(map.GetNode("Width"), [&](INode*) {
+        SetInt("Gain", 40);
+        SetInt("Gain", 41);
+    });
+    SetInt("Width", 800);
+    EXPECT_EQ(seen["Gain"], (std::vector<int64_t>{40, 41}));
+    EXPECT_EQ(seen["GainRegister"], (std::vector<int64_t>{40, 41}));
 }
 
 // ---- callback handles ----
