@@ -224,3 +224,16 @@ def test_argument_errors(bench, call, error, message):
     with pytest.raises(error) as info:
         call(bench)
     assert str(info.value) == message
+
+
+def test_deregistering_after_the_node_map_is_gone(bench):
+    # The map takes its registrations with it; deregistering later touches nothing of it.
+    recorder = Recorder()
+    PyCorv.RegisterNodeCallback(bench.node("Gain"), recorder)
+    PyCorv.RegisterNodeCallback(bench.node("Label"), recorder)
+    del bench.map
+    gc.collect()
+    PyCorv.DeregisterNodeCallback(recorder)
+    PyCorv.DeregisterNodeCallback(recorder)
+    with pytest.raises(CorvexException, match="already deregistered"):
+        PyCorv.DeregisterNodeCallback(recorder)
