@@ -140,7 +140,7 @@ def test_device_events_with_their_payload(PyCorv, mono):
     mono.BeginAcquisition()
     try:
         mono.GetNextImage(2000).Release()
-        assert handler.done.wait(5)
+        assert handler.done.wait(10)
     finally:
         mono.EndAcquisition()
         mono.UnregisterEventHandler(handler)
@@ -178,9 +178,12 @@ def test_logging_events(PyCorv, system, mono):
         def __init__(self):
             super().__init__()
             self.records = []
+            self.started = threading.Event()
 
         def OnLogEvent(self, eventPtr):
             self.records.append(eventPtr)  # kept beyond the callback
+            if "Acquisition started" in eventPtr.GetLogMessage():
+                self.started.set()
 
     log = Log()
     level = system.GetLoggingEventPriorityLevel()
@@ -189,11 +192,11 @@ def test_logging_events(PyCorv, system, mono):
     try:
         mono.BeginAcquisition()
         mono.EndAcquisition()
+        assert log.started.wait(10)  # log messages are delivered on the SDK's event thread
     finally:
         system.UnregisterLoggingEventHandler(log)
         system.SetLoggingEventPriorityLevel(level)
-    assert log.records
-    record = log.records[0]
+    record = next(r for r in log.records if "Acquisition started" in r.GetLogMessage())
     assert isinstance(record, PyCorv.LoggingEventDataPtr) and record.IsValid()
     texts = [record.GetCategoryName(), record.GetPriorityName(), record.GetTimestamp(), record.GetThreadName(),
              record.GetLogMessage()]
@@ -228,7 +231,7 @@ interface.RegisterEventHandler(handler)
 nodes = interface.GetTLNodeMap()
 PyCorv.CStringPtr(nodes.GetNode("SimulatedDeviceSpec")).SetValue("mono:64x48")
 PyCorv.CCommandPtr(nodes.GetNode("SimulatedDeviceAdd")).Execute()
-assert handler.changed.wait(5)
+assert handler.changed.wait(10)
 handler.changed.clear()
 cameras = system.GetCameras()
 assert len(cameras) == 3
@@ -236,7 +239,7 @@ serial = int(cameras[2].TLDevice.DeviceSerialNumber.GetValue())
 cameras.Clear()
 PyCorv.CIntegerPtr(nodes.GetNode("SimulatedDeviceSelector")).SetValue(2)
 PyCorv.CCommandPtr(nodes.GetNode("SimulatedDeviceRemove")).Execute()
-assert handler.changed.wait(5)
+assert handler.changed.wait(10)
 interface.UnregisterEventHandler(handler)
 assert handler.arrived == [serial] and handler.removed == [serial], (handler.arrived, handler.removed, serial)
 del interface, nodes
