@@ -4,12 +4,12 @@
 #pragma once
 
 #include <algorithm>
-#include <cstring>
 #include <initializer_list>
 
 #include "Corvex/Exception.h"
 #include "Corvex/Image.h"
 #include "pycorv/director.h"
+#include "pycorv/array_copy.h"
 #include "pycorv/numpy.h"
 #include "pycorv/runtime.h"
 #include "pycorv/wrap_support.h"
@@ -47,20 +47,8 @@ inline PyObject* copy_to_array(Corvex::IImage* image, int type, int ndim, const 
   const size_t size = image->GetImageSize();
   const void* data = static_cast<const Corvex::IImage*>(image)->GetData();
   rt::GilState gil;
-  PyArray_Descr* descr = PyArray_DescrFromType(type);
-  void* copy = PyDataMem_NEW(std::max<size_t>(size, 1));
-  if (!copy) {
-    Py_XDECREF(descr);
-    throw Corvex::Exception(__LINE__, __FILE__, function, "Unable to allocate memory.", Corvex::CORVEX_ERR_OUT_OF_MEMORY);
-  }
-  if (size) std::memcpy(copy, data, size);
-  PyObject* array = PyArray_NewFromDescr(&PyArray_Type, descr, ndim, const_cast<npy_intp*>(dims),
-                                         const_cast<npy_intp*>(strides), copy, 0, nullptr);
-  if (!array) {
-    PyDataMem_FREE(copy);
-    throw rt::DirectorException(PyExc_MemoryError, "", "array creation failed");
-  }
-  PyArray_ENABLEFLAGS(reinterpret_cast<PyArrayObject*>(array), NPY_ARRAY_OWNDATA);
+  PyObject* array = wrap::array_owning_copy(data, size, type, ndim, dims, strides, 0, function);
+  if (!array) throw rt::DirectorException(PyExc_MemoryError, "", "array creation failed");
   return array;
 }
 

@@ -105,16 +105,9 @@ std::string RegisterMap::IntRegXml(const std::string& regName, uint64_t address,
 void RegisterMap::AddInt(const std::string& regName, Access access, bool lockable, IntGet get, IntSet set)
 {
     const uint64_t address = Allocate(8);
-    Reg reg{};
-    reg.name = regName;
-    reg.kind = Kind::Int;
-    reg.length = 8;
-    reg.access = access;
-    reg.lockable = lockable;
+    Reg& reg = Place(address, regName, Kind::Int, 8, access, lockable);
     reg.getInt = std::move(get);
     reg.setInt = std::move(set);
-    m_regs.emplace(address, std::move(reg));
-    m_byName.emplace(regName, address);
     m_xml += IntRegXml(regName, address, access);
 }
 
@@ -158,16 +151,9 @@ void RegisterMap::Float(const std::string& name, const FeatureOptions& options, 
 {
     auto addFloatReg = [this](const std::string& regName, Access access, bool lockable, FloatGet g, FloatSet s) {
         const uint64_t address = Allocate(8);
-        Reg reg{};
-        reg.name = regName;
-        reg.kind = Kind::Float;
-        reg.length = 8;
-        reg.access = access;
-        reg.lockable = lockable;
+        Reg& reg = Place(address, regName, Kind::Float, 8, access, lockable);
         reg.getFloat = std::move(g);
         reg.setFloat = std::move(s);
-        m_regs.emplace(address, std::move(reg));
-        m_byName.emplace(regName, address);
         m_xml += "  <FloatReg Name=\"" + regName + "\">\n" + Elem("Visibility", "Invisible") + Elem("Address", Hex(address)) +
                  Elem("Length", "8") + Elem("AccessMode", AccessText(access)) + Elem("pPort", m_port) +
                  Elem("Cachable", "NoCache") + Elem("Endianess", "LittleEndian") + "  </FloatReg>\n";
@@ -217,16 +203,9 @@ void RegisterMap::String(const std::string& name, const FeatureOptions& options,
     xml += Elem("Address", Hex(address)) + Elem("Length", std::to_string(length)) +
            Elem("AccessMode", AccessText(options.access)) + Elem("pPort", m_port) + Elem("Cachable", "NoCache");
     m_xml += xml + "  </StringReg>\n";
-    Reg reg{};
-    reg.name = name;
-    reg.kind = Kind::String;
-    reg.length = length;
-    reg.access = options.access;
-    reg.lockable = options.lockable;
+    Reg& reg = Place(address, name, Kind::String, length, options.access, options.lockable);
     reg.getString = std::move(get);
     reg.setString = std::move(set);
-    m_regs.emplace(address, std::move(reg));
-    m_byName.emplace(name, address);
 }
 
 void RegisterMap::Command(const std::string& name, const FeatureOptions& options, std::function<void()> execute)
@@ -280,21 +259,27 @@ void RegisterMap::Register(const std::string& name,
     xml += Elem("Address", Hex(address)) + Elem("Length", std::to_string(length)) +
            Elem("AccessMode", AccessText(options.access)) + Elem("pPort", m_port) + Elem("Cachable", "NoCache");
     m_xml += xml + "  </Register>\n";
-    Reg reg{};
-    reg.name = name;
-    reg.kind = Kind::Block;
-    reg.length = length;
-    reg.access = options.access;
-    reg.lockable = options.lockable;
+    Reg& reg = Place(address, name, Kind::Block, length, options.access, options.lockable);
     reg.readBlock = std::move(read);
     reg.writeBlock = std::move(write);
-    m_regs.emplace(address, std::move(reg));
-    m_byName.emplace(name, address);
 }
 
 void RegisterMap::RawXml(const std::string& xml)
 {
     m_xml += xml;
+}
+
+RegisterMap::Reg& RegisterMap::Place(uint64_t address, const std::string& name, Kind kind, size_t length, Access access,
+                                     bool lockable)
+{
+    m_byName.emplace(name, address);
+    Reg& reg = m_regs[address];
+    reg.name = name;
+    reg.kind = kind;
+    reg.length = length;
+    reg.access = access;
+    reg.lockable = lockable;
+    return reg;
 }
 
 const RegisterMap::Reg& RegisterMap::Find(uint64_t address, size_t length, uint64_t& offset) const

@@ -145,6 +145,8 @@ private:
     };
 
     uint64_t Allocate(size_t length);
+    // Enters a register at its address and under its name; the caller sets its accessors.
+    Reg& Place(uint64_t address, const std::string& name, Kind kind, size_t length, Access access, bool lockable);
     const Reg& Find(uint64_t address, size_t length, uint64_t& offset) const;
     std::string CommonXml(const FeatureOptions& options) const;
     std::string IntRegXml(const std::string& regName, uint64_t address, Access access, size_t length = 8) const;

@@ -4,6 +4,8 @@
 #include "Corvex/GenApi/IString.h"
 #include "Corvex/System.h"
 
+#include "CameraTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +17,7 @@
 #include <vector>
 
 using namespace Corvex;
+using camera_test::WaitFor;
 
 namespace
 {
@@ -60,19 +63,6 @@ protected:
     CameraPtr mono;
     CameraPtr color;
 };
-
-template <class Pred>
-bool WaitFor(Pred pred)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!pred())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 #include "Corvex/System.h"
 #include "acquisition/ChunkTrailer.h"
 
+#include "CameraTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,6 +22,7 @@
 #include <vector>
 
 using namespace Corvex;
+using camera_test::WaitFor;
 
 namespace
 {
@@ -27,31 +30,10 @@ namespace
 const std::vector<std::string> kChunks = {"FrameID", "Timestamp", "ExposureTime", "Gain",        "Width",
                                           "Height",  "OffsetX",   "OffsetY",      "PixelFormat", "BlackLevel"};
 
-class ChunkFeatures : public ::testing::Test
+class ChunkFeatures : public camera_test::OneCamera
 {
 protected:
-    void SetUp() override
-    {
-        ::setenv("CORVEX_SIM_CAMERAS", "mono:320x240", 1);
-        system = System::GetInstance();
-        cameras = system->GetCameras();
-        ASSERT_EQ(cameras.GetSize(), 1u);
-        cam = cameras.GetByIndex(0);
-        cam->Init();
-        cam->AcquisitionFrameRateEnable.SetValue(false);
-    }
-    void TearDown() override
-    {
-        if (cam && cam->IsStreaming())
-            cam->EndAcquisition();
-        if (cam && cam->IsInitialized())
-            cam->DeInit();
-        cam = nullptr;
-        cameras.Clear();
-        system->ReleaseInstance();
-        system = nullptr;
-        ::unsetenv("CORVEX_SIM_CAMERAS");
-    }
+    ChunkFeatures() : OneCamera("mono:320x240") {}
 
     // Chunk mode on with exactly these chunks enabled.
     void EnableOnly(const std::set<std::string>& enabled)
@@ -87,24 +69,7 @@ protected:
             return std::string("error: ") + e.GetErrorMessage();
         }
     }
-
-    SystemPtr system;
-    CameraList cameras;
-    CameraPtr cam;
 };
-
-template <class Pred>
-bool WaitFor(Pred pred)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!pred())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 }  // namespace
 

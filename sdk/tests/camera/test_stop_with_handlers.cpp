@@ -7,6 +7,8 @@
 #include "Corvex/GenApi/Synch.h"
 #include "Corvex/System.h"
 
+#include "CameraTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,6 +21,7 @@
 #include <thread>
 
 using namespace Corvex;
+using camera_test::WaitFor;
 
 namespace
 {
@@ -43,19 +46,6 @@ void MustFinish(const std::string& what, Action action)
     }
     thread.join();
     done.get();
-}
-
-template <class Pred>
-bool WaitFor(Pred pred)
-{
-    const auto end = std::chrono::steady_clock::now() + 20s;
-    while (!pred())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
 }
 
 // Counts frames; the first one waits in the handler until the test lets it go.
@@ -89,31 +79,10 @@ struct Handler : ImageEventHandler
     std::atomic<int64_t> width{0};
 };
 
-class StopWithHandlers : public ::testing::Test
+class StopWithHandlers : public camera_test::OneCamera
 {
 protected:
-    void SetUp() override
-    {
-        ::setenv("CORVEX_SIM_CAMERAS", "mono:640x480", 1);
-        system = System::GetInstance();
-        cameras = system->GetCameras();
-        ASSERT_EQ(cameras.GetSize(), 1u);
-        cam = cameras.GetByIndex(0);
-        cam->Init();
-        cam->AcquisitionFrameRateEnable.SetValue(false);
-    }
-    void TearDown() override
-    {
-        if (cam && cam->IsStreaming())
-            cam->EndAcquisition();
-        if (cam && cam->IsInitialized())
-            cam->DeInit();
-        cam = nullptr;
-        cameras.Clear();
-        system->ReleaseInstance();
-        system = nullptr;
-        ::unsetenv("CORVEX_SIM_CAMERAS");
-    }
+    StopWithHandlers() : OneCamera("mono:640x480") {}
 
     // Executes a command of the device map the way a user holding the map's lock does.
     void ExecuteLocked(const char* command, const std::function<void()>& whileLocked = {})
@@ -142,10 +111,6 @@ protected:
         EXPECT_EQ(handler.late.load(), 0);
         MustFinish("DeInit", [&] { cam->DeInit(); });
     }
-
-    SystemPtr system;
-    CameraList cameras;
-    CameraPtr cam;
 };
 
 class StopCommand : public StopWithHandlers, public ::testing::WithParamInterface<const char*>
