@@ -51,7 +51,10 @@ def main():
     camera.EndAcquisition()
     size = raw.nbytes / 1e9
     print("GetNDArray 1920x1200 Mono8  %6.2f GB/s" % (size / ndarray))
-    print("memcpy of the same bytes    %6.2f GB/s   GetNDArray = %.2f x memcpy (budget >= 0.8)" % (size / copy, copy / ndarray))
+    print(
+        "memcpy of the same bytes    %6.2f GB/s   GetNDArray = %.2f x memcpy (budget >= 0.8)"
+        % (size / copy, copy / ndarray)
+    )
 
     camera.Width.SetValue(640)
     camera.Height.SetValue(480)

@@ -12,8 +12,8 @@ import timeit
 build = os.environ.get("PYCORV_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "build"))
 sys.path.insert(0, os.path.join(build, "python"))
 
-import _pycorv_floor  # noqa: E402
 import _PyCorv  # noqa: E402
+import _pycorv_floor  # noqa: E402
 import PyCorv  # noqa: E402
 
 NUMBER = 200_000
@@ -53,11 +53,26 @@ def main():
     flat_pointer_arg = per_call("flat(p)", env)
     proxy = per_call("s.size()", env)
     print("floor: C-API function, same protocol      %7.1f ns" % floor)
-    print("flat gcstring_size(proxy object)          %7.1f ns  %.2f x floor" % (flat_proxy_arg, flat_proxy_arg / floor))
-    print("flat gcstring_size(pointer object)        %7.1f ns  %.2f x floor" % (flat_pointer_arg, flat_pointer_arg / floor))
-    print("proxy s.size()                            %7.1f ns  %.2f x flat" % (proxy, proxy / flat_proxy_arg))
-    print("flat IInteger_GetValue(node)               %7.1f ns  %.2f x floor" % (node_flat, node_flat / floor))
-    print("proxy CIntegerPtr.GetValue()              %7.1f ns  (through the checked pointer)" % node_proxy)
+    print(
+        "flat gcstring_size(proxy object)          %7.1f ns  %.2f x floor"
+        % (flat_proxy_arg, flat_proxy_arg / floor)
+    )
+    print(
+        "flat gcstring_size(pointer object)        %7.1f ns  %.2f x floor"
+        % (flat_pointer_arg, flat_pointer_arg / floor)
+    )
+    print(
+        "proxy s.size()                            %7.1f ns  %.2f x flat"
+        % (proxy, proxy / flat_proxy_arg)
+    )
+    print(
+        "flat IInteger_GetValue(node)               %7.1f ns  %.2f x floor"
+        % (node_flat, node_flat / floor)
+    )
+    print(
+        "proxy CIntegerPtr.GetValue()              %7.1f ns  (through the checked pointer)"
+        % node_proxy
+    )
     print("budgets: flat <= 1.3 x floor; proxy <= 1.3 x flat")
 
 

@@ -64,7 +64,10 @@ class ExposureEnd(PyCorv.DeviceEventHandler):
 def report(name, latencies, offset):
     micro = sorted((value - offset) / 1000 for value in latencies[100:])  # after warm-up
     p99 = micro[int(len(micro) * 0.99) - 1]
-    print("%-22s median %7.1f us   p99 %7.1f us   (%d events)" % (name, statistics.median(micro), p99, len(micro)))
+    print(
+        "%-22s median %7.1f us   p99 %7.1f us   (%d events)"
+        % (name, statistics.median(micro), p99, len(micro))
+    )
 
 
 def main():

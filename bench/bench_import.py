@@ -29,7 +29,9 @@ def main():
     numpy = run("import numpy") - bare
     pycorv = run("import PyCorv") - bare
     print("import numpy   %6.1f ms" % (numpy * 1e3))
-    print("import PyCorv  %6.1f ms  (includes NumPy)  %.2f x numpy" % (pycorv * 1e3, pycorv / numpy))
+    print(
+        "import PyCorv  %6.1f ms  (includes NumPy)  %.2f x numpy" % (pycorv * 1e3, pycorv / numpy)
+    )
     print("budget: <= 2 x import numpy")
 
 

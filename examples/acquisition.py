@@ -20,17 +20,26 @@ def save_png(path, array):
     rows = b"".join(b"\x00" + array[row].tobytes() for row in range(height))
 
     def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+        return (
+            struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+        )
 
     header = struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)
     with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+        f.write(
+            b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", header)
+            + chunk(b"IDAT", zlib.compress(rows))
+            + chunk(b"IEND", b"")
+        )
 
 
 def main(frames=10, picture="frame.png"):
     system = PyCorv.System.GetInstance()
     version = system.GetLibraryVersion()
-    print("Library version %d.%d.%d.%d" % (version.major, version.minor, version.type, version.build))
+    print(
+        "Library version %d.%d.%d.%d" % (version.major, version.minor, version.type, version.build)
+    )
     cameras = system.GetCameras()
     print("%d camera(s) found" % len(cameras))
     if not len(cameras):
@@ -40,8 +49,14 @@ def main(frames=10, picture="frame.png"):
 
     for camera in cameras:
         device = camera.TLDevice
-        print("  %s %s, serial %s" % (device.DeviceVendorName.GetValue(), device.DeviceModelName.GetValue(),
-                                       device.DeviceSerialNumber.GetValue()))
+        print(
+            "  %s %s, serial %s"
+            % (
+                device.DeviceVendorName.GetValue(),
+                device.DeviceModelName.GetValue(),
+                device.DeviceSerialNumber.GetValue(),
+            )
+        )
 
     camera = cameras.GetByIndex(0)
     camera.Init()
@@ -51,15 +66,27 @@ def main(frames=10, picture="frame.png"):
         camera.ExposureTime.SetValue(10000.0)
         # A colour sensor offers its Bayer formats, a mono sensor Mono8.
         mono = camera.PixelFormat.GetEntry(PyCorv.PixelFormat_Mono8)
-        camera.PixelFormat.SetValue(PyCorv.PixelFormat_Mono8 if mono is not None else PyCorv.PixelFormat_BayerRG8)
-        print("Exposure %.0f us, %s, %d x %d" % (camera.ExposureTime.GetValue(), camera.PixelFormat.GetCurrentEntry().GetSymbolic(),
-                                                 camera.Width.GetValue(), camera.Height.GetValue()))
+        camera.PixelFormat.SetValue(
+            PyCorv.PixelFormat_Mono8 if mono is not None else PyCorv.PixelFormat_BayerRG8
+        )
+        print(
+            "Exposure %.0f us, %s, %d x %d"
+            % (
+                camera.ExposureTime.GetValue(),
+                camera.PixelFormat.GetCurrentEntry().GetSymbolic(),
+                camera.Width.GetValue(),
+                camera.Height.GetValue(),
+            )
+        )
         camera.BeginAcquisition()
         try:
             for index in range(frames):
                 image = camera.GetNextImage(2000)
                 pixels = image.GetNDArray()
-                print("frame %d (ID %d): mean intensity %.1f" % (index, image.GetFrameID(), pixels.mean()))
+                print(
+                    "frame %d (ID %d): mean intensity %.1f"
+                    % (index, image.GetFrameID(), pixels.mean())
+                )
                 if index == frames - 1:
                     save_png(picture, pixels)
                     print("saved %s" % os.path.abspath(picture))

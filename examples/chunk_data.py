@@ -11,7 +11,11 @@ def main():
     camera = cameras[0]
     camera.Init()
     camera.ChunkModeActive.SetValue(True)
-    for chunk in (PyCorv.ChunkSelector_FrameID, PyCorv.ChunkSelector_Timestamp, PyCorv.ChunkSelector_ExposureTime):
+    for chunk in (
+        PyCorv.ChunkSelector_FrameID,
+        PyCorv.ChunkSelector_Timestamp,
+        PyCorv.ChunkSelector_ExposureTime,
+    ):
         camera.ChunkSelector.SetValue(chunk)
         camera.ChunkEnable.SetValue(True)
     camera.BeginAcquisition()
@@ -22,9 +26,15 @@ def main():
             while camera.ChunkExposureTime.GetValue() != exposure:  # frames already on their way
                 image.Release()
                 image = camera.GetNextImage(2000)
-            print("frame %d at %d ns: exposure %.0f us, mean %.1f" % (
-                camera.ChunkFrameID.GetValue(), camera.ChunkTimestamp.GetValue(),
-                camera.ChunkExposureTime.GetValue(), image.GetNDArray().mean()))
+            print(
+                "frame %d at %d ns: exposure %.0f us, mean %.1f"
+                % (
+                    camera.ChunkFrameID.GetValue(),
+                    camera.ChunkTimestamp.GetValue(),
+                    camera.ChunkExposureTime.GetValue(),
+                    image.GetNDArray().mean(),
+                )
+            )
             image.Release()
     finally:
         camera.EndAcquisition()

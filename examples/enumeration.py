@@ -9,13 +9,27 @@ def main():
     interfaces = system.GetInterfaces()
     print("%d interface(s)" % len(interfaces))
     for index, interface in enumerate(interfaces):
-        print("interface %d: %s" % (index, interface.TLInterface.InterfaceDisplayName.GetValue()
-                                    if interface.TLInterface.InterfaceDisplayName else "(unnamed)"))
+        print(
+            "interface %d: %s"
+            % (
+                index,
+                interface.TLInterface.InterfaceDisplayName.GetValue()
+                if interface.TLInterface.InterfaceDisplayName
+                else "(unnamed)",
+            )
+        )
         cameras = interface.GetCameras()
         for camera in cameras:
             device = camera.TLDevice
-            print("  %s %s serial %s, ID %s" % (device.DeviceVendorName.GetValue(), device.DeviceModelName.GetValue(),
-                                                device.DeviceSerialNumber.GetValue(), device.DeviceID.GetValue()))
+            print(
+                "  %s %s serial %s, ID %s"
+                % (
+                    device.DeviceVendorName.GetValue(),
+                    device.DeviceModelName.GetValue(),
+                    device.DeviceSerialNumber.GetValue(),
+                    device.DeviceID.GetValue(),
+                )
+            )
         del camera
         cameras.Clear()
     del interface

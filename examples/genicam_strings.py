@@ -11,13 +11,23 @@ import PyCorv
 
 
 def main():
-    print("Corvex SDK %d.%d.%d.%d" % (PyCorv.ZELOX_CORVEX_VERSION_MAJOR, PyCorv.ZELOX_CORVEX_VERSION_MINOR,
-                                      PyCorv.ZELOX_CORVEX_VERSION_TYPE, PyCorv.ZELOX_CORVEX_VERSION_BUILD))
+    print(
+        "Corvex SDK %d.%d.%d.%d"
+        % (
+            PyCorv.ZELOX_CORVEX_VERSION_MAJOR,
+            PyCorv.ZELOX_CORVEX_VERSION_MINOR,
+            PyCorv.ZELOX_CORVEX_VERSION_TYPE,
+            PyCorv.ZELOX_CORVEX_VERSION_BUILD,
+        )
+    )
 
     # GenICam strings: most calls take and return plain str; gcstring objects
     # exist for the calls that fill a string in place.
     name = PyCorv.gcstring("ExposureTime")
-    print("gcstring %r has %d characters; 'Time' starts at %d" % (name.c_str(), name.size(), name.find("Time")))
+    print(
+        "gcstring %r has %d characters; 'Time' starts at %d"
+        % (name.c_str(), name.size(), name.find("Time"))
+    )
     content = PyCorv.gcstring()
     found = PyCorv.GetValueOfEnvironmentVariable("HOME", content)
     print("HOME is set: %s, value %s" % (found, content))

@@ -34,7 +34,10 @@ def main():
         time.sleep(0.01)
     camera.EndAcquisition()
     camera.UnregisterEventHandler(handler)
-    print("%d frames by event on %s; main thread ticked %d times" % (handler.frames, threading.current_thread().name, ticks))
+    print(
+        "%d frames by event on %s; main thread ticked %d times"
+        % (handler.frames, threading.current_thread().name, ticks)
+    )
     if handler.means:
         print("mean intensity of the last frame: %.1f" % handler.means[-1])
     camera.DeInit()

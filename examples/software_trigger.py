@@ -18,7 +18,10 @@ def main():
         for shot in range(3):
             camera.TriggerSoftware.Execute()
             image = camera.GetNextImage(2000)
-            print("shot %d: frame ID %d, %d x %d" % (shot, image.GetFrameID(), image.GetWidth(), image.GetHeight()))
+            print(
+                "shot %d: frame ID %d, %d x %d"
+                % (shot, image.GetFrameID(), image.GetWidth(), image.GetHeight())
+            )
             image.Release()
         try:
             camera.GetNextImage(100)  # no trigger: nothing arrives

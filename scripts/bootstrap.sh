@@ -11,7 +11,7 @@ debian_packages=(
   python3-dev python3-venv
   libgtest-dev googletest
   libxml2-dev libxslt1-dev libzip-dev
-  valgrind
+  valgrind clang-format
 )
 missing=()
 for pkg in "${debian_packages[@]}"; do

@@ -11,16 +11,17 @@
 namespace {
 
 struct Method {
-  PyObject_HEAD
-  vectorcallfunc vectorcall;
+  PyObject_HEAD vectorcallfunc vectorcall;
   PyObject* function;  // the flat wrapper (a builtin taking one argument tuple)
   PyCFunction native;
-  PyObject* module;    // the wrapper's own first argument
+  PyObject* module;  // the wrapper's own first argument
 };
 
-PyObject* method_vectorcall(PyObject* callable, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
+PyObject* method_vectorcall(PyObject* callable, PyObject* const* args, size_t nargsf,
+                            PyObject* kwnames) {
   auto* self = reinterpret_cast<Method*>(callable);
-  if (kwnames != nullptr && PyTuple_GET_SIZE(kwnames) != 0)  // let the wrapper itself refuse keywords
+  if (kwnames != nullptr &&
+      PyTuple_GET_SIZE(kwnames) != 0)  // let the wrapper itself refuse keywords
     return PyObject_Vectorcall(self->function, args, nargsf, kwnames);
   const Py_ssize_t n = PyVectorcall_NARGS(nargsf);
   PyObject* tuple = PyTuple_New(n);
@@ -92,8 +93,10 @@ PyMemberDef method_members[] = {
 PyTypeObject MethodType = {PyVarObject_HEAD_INIT(nullptr, 0)};
 
 PyObject* make_method(PyObject*, PyObject* function) {
-  PyCFunctionObject* builtin = PyCFunction_Check(function) ? reinterpret_cast<PyCFunctionObject*>(function) : nullptr;
-  if (builtin == nullptr || (builtin->m_ml->ml_flags & (METH_VARARGS | METH_KEYWORDS | METH_FASTCALL)) != METH_VARARGS)
+  PyCFunctionObject* builtin =
+      PyCFunction_Check(function) ? reinterpret_cast<PyCFunctionObject*>(function) : nullptr;
+  if (builtin == nullptr ||
+      (builtin->m_ml->ml_flags & (METH_VARARGS | METH_KEYWORDS | METH_FASTCALL)) != METH_VARARGS)
     return PyInstanceMethod_New(function);  // anything else still works, the ordinary way
   auto* self = PyObject_GC_New(Method, &MethodType);
   if (self == nullptr) return nullptr;
@@ -107,18 +110,21 @@ PyObject* make_method(PyObject*, PyObject* function) {
 }
 
 PyMethodDef module_methods[] = {
-    {"method", make_method, METH_O, "method(function): a method descriptor calling function(self, *args)."},
+    {"method", make_method, METH_O,
+     "method(function): a method descriptor calling function(self, *args)."},
     {nullptr, nullptr, 0, nullptr},
 };
 
-PyModuleDef module_definition = {PyModuleDef_HEAD_INIT, "_PyCorvMethods", nullptr, -1, module_methods};
+PyModuleDef module_definition = {PyModuleDef_HEAD_INIT, "_PyCorvMethods", nullptr, -1,
+                                 module_methods};
 
 }  // namespace
 
 PyMODINIT_FUNC PyInit__PyCorvMethods() {
   MethodType.tp_name = "_PyCorvMethods.method";
   MethodType.tp_basicsize = sizeof(Method);
-  MethodType.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_HAVE_VECTORCALL | Py_TPFLAGS_METHOD_DESCRIPTOR;
+  MethodType.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_HAVE_VECTORCALL |
+                        Py_TPFLAGS_METHOD_DESCRIPTOR;
   MethodType.tp_vectorcall_offset = offsetof(Method, vectorcall);
   MethodType.tp_call = PyVectorcall_Call;
   MethodType.tp_descr_get = method_get;

@@ -57,10 +57,16 @@ PyObject* no_matching_form(const char* function, const char* prototypes) {
   return nullptr;
 }
 
-PyObject* not_implemented() { Py_RETURN_NOTIMPLEMENTED; }
+PyObject* not_implemented() {
+  Py_RETURN_NOTIMPLEMENTED;
+}
 
-PyObject* exception_class() { return g_exception_class; }
-void set_exception_class(PyObject* cls) { g_exception_class = cls; }
+PyObject* exception_class() {
+  return g_exception_class;
+}
+void set_exception_class(PyObject* cls) {
+  g_exception_class = cls;
+}
 
 void raise_sdk_error(long code, const char* message, const char* full_message, const char* what) {
   PyObject* cls = g_exception_class ? g_exception_class : PyExc_RuntimeError;
@@ -90,8 +96,9 @@ Args::Args(const char* function, PyObject* args, int count) : function_(function
   }
   // Let the interpreter produce its standard error for the wrong count.
   PyObject** i = items_;
-  ok_ = PyArg_UnpackTuple(args, function, count, count, &i[0], &i[1], &i[2], &i[3], &i[4], &i[5], &i[6], &i[7],
-                          &i[8], &i[9], &i[10], &i[11], &i[12], &i[13], &i[14], &i[15]) != 0;
+  ok_ = PyArg_UnpackTuple(args, function, count, count, &i[0], &i[1], &i[2], &i[3], &i[4], &i[5],
+                          &i[6], &i[7], &i[8], &i[9], &i[10], &i[11], &i[12], &i[13], &i[14],
+                          &i[15]) != 0;
 }
 
 bool Args::fail(int status, int i, const char* type_text) {
@@ -137,7 +144,8 @@ bool Args::cstring(int i, const char** out, const char* type_text) {
 bool Args::std_string(int i, const std::string** out, const char* type_text, bool reference) {
   int s = to_std_string(items_[i], new_storage(), out);
   if (!failed(s)) return true;
-  if (items_[i] == Py_None) return reference ? null_reference(i, type_text) : fail(TYPE_ERROR, i, type_text);
+  if (items_[i] == Py_None)
+    return reference ? null_reference(i, type_text) : fail(TYPE_ERROR, i, type_text);
   return fail(s, i, type_text);
 }
 
@@ -146,6 +154,8 @@ bool Args::void_pointer(int i, void** out, const char* type_text) {
   return failed(s) ? fail(s, i, type_text) : true;
 }
 
-bool Args::text(int i, std::string* out) { return text_bytes(items_[i], out); }
+bool Args::text(int i, std::string* out) {
+  return text_bytes(items_[i], out);
+}
 
 }  // namespace pycorv::rt

@@ -240,7 +240,9 @@ bool can_pointer(PyObject* o, TypeDescriptor* type) {
   return !failed(unwrap_pointer(o, &p, type, 0));
 }
 
-bool can_void_pointer(PyObject* o) { return o == Py_None || find_pointer_object(o) != nullptr; }
+bool can_void_pointer(PyObject* o) {
+  return o == Py_None || find_pointer_object(o) != nullptr;
+}
 
 bool can_std_string(PyObject* o) {
   std::string storage;
@@ -272,9 +274,13 @@ PyObject* from_text_strict(const char* s) {
   return PyUnicode_DecodeUTF8(s, static_cast<Py_ssize_t>(std::strlen(s)), "strict");
 }
 
-PyObject* from_char(char c) { return PyUnicode_DecodeUTF8(&c, 1, "surrogateescape"); }
+PyObject* from_char(char c) {
+  return PyUnicode_DecodeUTF8(&c, 1, "surrogateescape");
+}
 
-PyObject* none() { Py_RETURN_NONE; }
+PyObject* none() {
+  Py_RETURN_NONE;
+}
 
 PyObject* append_output(PyObject* result, PyObject* value) {
   if (!result) return value;  // propagate: value may carry its own error

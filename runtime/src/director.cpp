@@ -2,7 +2,8 @@
 
 namespace pycorv::rt {
 
-DirectorException::DirectorException(PyObject* error, const char* head, const char* detail) : message_(head) {
+DirectorException::DirectorException(PyObject* error, const char* head, const char* detail)
+    : message_(head) {
   if (detail && *detail) {
     if (!message_.empty()) message_ += ' ';
     message_ += detail;
@@ -22,7 +23,9 @@ Director::~Director() {
   }
 }
 
-bool Director::swig_get_inner(const char*) const { return true; }
+bool Director::swig_get_inner(const char*) const {
+  return true;
+}
 void Director::swig_set_inner(const char*, bool) const {}
 
 void Director::swig_disown() const {
@@ -36,9 +39,12 @@ bool InnerCalls::get(const char* method) const {
   return it != flags_.end() && it->second;
 }
 
-void InnerCalls::set(const char* method, bool inner) { flags_[method] = inner; }
+void InnerCalls::set(const char* method, bool inner) {
+  flags_[method] = inner;
+}
 
-DirectorCall::DirectorCall(const Director* director, const char* method, const char* uninitialised_message)
+DirectorCall::DirectorCall(const Director* director, const char* method,
+                           const char* uninitialised_message)
     : director_(director), method_(method), uninitialised_(uninitialised_message) {}
 
 DirectorCall::~DirectorCall() {
@@ -55,11 +61,14 @@ void DirectorCall::arg(PyObject* value) {
 
 PyObject* DirectorCall::call(const char* error_prefix) {
   for (int i = 0; i < count_; ++i) {
-    if (!args_[i]) throw DirectorMethodException((std::string(error_prefix) + "argument conversion failed").c_str());
+    if (!args_[i])
+      throw DirectorMethodException(
+          (std::string(error_prefix) + "argument conversion failed").c_str());
   }
   PyObject* self = director_->swig_get_self();
   if (!self) throw DirectorException(PyExc_RuntimeError, "", uninitialised_);
-  if (director_->swig_is_released()) throw DirectorException(PyExc_RuntimeError, "", "The Python object is being deleted.");
+  if (director_->swig_is_released())
+    throw DirectorException(PyExc_RuntimeError, "", "The Python object is being deleted.");
   Py_INCREF(self);
   self_ = self;
   name_ = PyUnicode_FromString(method_);
@@ -111,7 +120,8 @@ void output_mismatch(int status, const char* type) {
   std::string detail = "in output value of type '";
   detail += type;
   detail += "'";
-  throw DirectorTypeMismatchException(exception_for(status == ERROR ? TYPE_ERROR : status), detail.c_str());
+  throw DirectorTypeMismatchException(exception_for(status == ERROR ? TYPE_ERROR : status),
+                                      detail.c_str());
 }
 
 }  // namespace pycorv::rt

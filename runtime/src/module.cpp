@@ -48,13 +48,15 @@ bool load_numpy_api() {
   }
   auto abi = reinterpret_cast<unsigned (*)()>(api[kNumpyAbiVersionSlot])();
   if (abi != kNumpyAbiVersion) {
-    PyErr_Format(PyExc_RuntimeError, "module compiled against ABI version 0x%x but this version of numpy is 0x%x",
+    PyErr_Format(PyExc_RuntimeError,
+                 "module compiled against ABI version 0x%x but this version of numpy is 0x%x",
                  kNumpyAbiVersion, abi);
     return false;
   }
   auto feature = reinterpret_cast<unsigned (*)()>(api[kNumpyFeatureVersionSlot])();
   if (feature < kNumpyMinFeatureVersion) {
-    PyErr_Format(PyExc_RuntimeError, "module compiled against API version 0x%x but this version of numpy is 0x%x",
+    PyErr_Format(PyExc_RuntimeError,
+                 "module compiled against API version 0x%x but this version of numpy is 0x%x",
                  kNumpyMinFeatureVersion, feature);
     return false;
   }
@@ -64,7 +66,9 @@ bool load_numpy_api() {
     return false;
   }
   if (endian != kNumpyLittleEndian) {
-    PyErr_SetString(PyExc_RuntimeError, "FATAL: module compiled as little endian, but detected different endianness at runtime");
+    PyErr_SetString(
+        PyExc_RuntimeError,
+        "FATAL: module compiled as little endian, but detected different endianness at runtime");
     return false;
   }
   g_numpy_api = api;
@@ -86,8 +90,7 @@ struct LinkVariable {
 namespace {
 
 struct VarLinkObject {
-  PyObject_HEAD
-  LinkVariable* head;  // owned; newest first
+  PyObject_HEAD LinkVariable* head;  // owned; newest first
 };
 
 void varlink_dealloc(PyObject* self) {
@@ -96,7 +99,9 @@ void varlink_dealloc(PyObject* self) {
   PyObject_Free(self);
 }
 
-PyObject* varlink_repr(PyObject*) { return PyUnicode_FromString("<Swig global variables>"); }
+PyObject* varlink_repr(PyObject*) {
+  return PyUnicode_FromString("<Swig global variables>");
+}
 
 PyObject* varlink_str(PyObject* self) {
   std::string text = "(";
@@ -118,14 +123,16 @@ LinkVariable* varlink_find(PyObject* self, const char* name) {
 PyObject* varlink_getattr(PyObject* self, char* name) {
   PyObject* result = nullptr;
   if (LinkVariable* v = varlink_find(self, name)) result = v->get();
-  if (!result && !PyErr_Occurred()) PyErr_Format(PyExc_AttributeError, "Unknown C global variable '%s'", name);
+  if (!result && !PyErr_Occurred())
+    PyErr_Format(PyExc_AttributeError, "Unknown C global variable '%s'", name);
   return result;
 }
 
 int varlink_setattr(PyObject* self, char* name, PyObject* value) {
   int result = 1;
   if (LinkVariable* v = varlink_find(self, name)) result = v->set(value);
-  if (result && !PyErr_Occurred()) PyErr_Format(PyExc_AttributeError, "Unknown C global variable '%s'", name);
+  if (result && !PyErr_Occurred())
+    PyErr_Format(PyExc_AttributeError, "Unknown C global variable '%s'", name);
   return result;
 }
 
@@ -156,7 +163,9 @@ bool import_numpy() {
   return false;
 }
 
-void** numpy_api() { return g_numpy_api; }
+void** numpy_api() {
+  return g_numpy_api;
+}
 
 PyObject* varlink_instance() {
   if (!g_varlink) {
@@ -193,7 +202,8 @@ void install_constants(PyObject* dict, const ConstantDef* defs, size_t count) {
       def.hook(dict);
       continue;
     }
-    PyObject* value = def.kind == ConstantKind::Integer ? PyLong_FromLong(def.value) : from_cstring(def.text);
+    PyObject* value =
+        def.kind == ConstantKind::Integer ? PyLong_FromLong(def.value) : from_cstring(def.text);
     if (value) {
       PyDict_SetItemString(dict, def.name, value);
       Py_DECREF(value);
@@ -211,10 +221,10 @@ void create_exception_class(PyObject* dict, const char* qualified_name) {
   PyDict_SetItemString(attributes, "fullmessage", empty);
   Py_XDECREF(zero);
   Py_XDECREF(empty);
-  PyObject* cls = PyErr_NewExceptionWithDoc(
-      qualified_name,
-      "Exception class for the PyCorv module. This class has these attributes: message, errorcode, fullmessage",
-      PyExc_Exception, attributes);
+  PyObject* cls = PyErr_NewExceptionWithDoc(qualified_name,
+                                            "Exception class for the PyCorv module. This class has "
+                                            "these attributes: message, errorcode, fullmessage",
+                                            PyExc_Exception, attributes);
   Py_DECREF(attributes);
   if (!cls) return;
   set_exception_class(cls);  // the slot keeps this reference

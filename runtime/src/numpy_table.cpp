@@ -4,6 +4,8 @@
 
 namespace pycorv::rt {
 
-void set_numpy_table(void** api) { PyCorv_ARRAY_API = api; }
+void set_numpy_table(void** api) {
+  PyCorv_ARRAY_API = api;
+}
 
 }  // namespace pycorv::rt

@@ -11,7 +11,8 @@ namespace {
 PyObject* pointer_repr(PyObject* self) {
   auto* po = reinterpret_cast<PointerObject*>(self);
   const char* name = po->ty ? display_name(po->ty) : nullptr;
-  PyObject* repr = PyUnicode_FromFormat("<Swig Object of type '%s' at %p>", name ? name : "unknown", self);
+  PyObject* repr =
+      PyUnicode_FromFormat("<Swig Object of type '%s' at %p>", name ? name : "unknown", self);
   if (repr && po->next) {
     PyObject* tail = PyObject_Repr(po->next);
     if (!tail) {
@@ -26,7 +27,9 @@ PyObject* pointer_repr(PyObject* self) {
   return repr;
 }
 
-PyObject* pointer_repr_method(PyObject* self, PyObject*) { return pointer_repr(self); }
+PyObject* pointer_repr_method(PyObject* self, PyObject*) {
+  return pointer_repr(self);
+}
 
 void pointer_dealloc(PyObject* self) {
   auto* po = reinterpret_cast<PointerObject*>(self);
@@ -53,7 +56,8 @@ void pointer_dealloc(PyObject* self) {
       Py_XDECREF(result);
     } else if (!registry_destroyed()) {
       const char* name = po->ty ? display_name(po->ty) : nullptr;
-      std::printf("swig/python detected a memory leak of type '%s', no destructor found.\n", name ? name : "unknown");
+      std::printf("swig/python detected a memory leak of type '%s', no destructor found.\n",
+                  name ? name : "unknown");
       std::fflush(stdout);
     }
   }
@@ -168,7 +172,8 @@ bool is_pointer_object(PyObject* obj) {
   // Another module's pointer type shares the name; a type whose instances
   // have a dictionary (every proxy class) is never one, which spares the
   // name comparison on the common path.
-  return type == &g_pointer_type || (type->tp_dictoffset == 0 && std::strcmp(type->tp_name, "SwigPyObject") == 0);
+  return type == &g_pointer_type ||
+         (type->tp_dictoffset == 0 && std::strcmp(type->tp_name, "SwigPyObject") == 0);
 }
 
 PyObject* new_pointer_object(void* ptr, TypeDescriptor* type, int own) {
@@ -290,12 +295,15 @@ PyObject* register_class(PyObject* args, TypeDescriptor* type) {
   }
   type->clientdata = data;
   for (CastEntry* entry = type->cast; entry; entry = entry->next) {
-    if (!entry->converter && entry->type != type && !entry->type->clientdata) entry->type->clientdata = data;
+    if (!entry->converter && entry->type != type && !entry->type->clientdata)
+      entry->type->clientdata = data;
   }
   type->owndata = 1;
   Py_RETURN_NONE;
 }
 
-PyObject* instance_method_new(PyObject*, PyObject* func) { return PyInstanceMethod_New(func); }
+PyObject* instance_method_new(PyObject*, PyObject* func) {
+  return PyInstanceMethod_New(func);
+}
 
 }  // namespace pycorv::rt

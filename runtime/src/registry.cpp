@@ -123,9 +123,13 @@ void push_front(TypeDescriptor* type, CastEntry* entry) {
 
 }  // namespace
 
-TypeTable* module_table() { return g_module_table; }
+TypeTable* module_table() {
+  return g_module_table;
+}
 
-bool registry_destroyed() { return g_registry_destroyed; }
+bool registry_destroyed() {
+  return g_registry_destroyed;
+}
 
 PyObject* this_name() {
   if (!g_this_name) g_this_name = PyUnicode_InternFromString("this");

@@ -20,16 +20,23 @@ struct NamedValue
 };
 
 // One table per enumeration, in member order.
-constexpr NamedValue<EAccessMode> kAccessModeNames[] = {
-    {NI, "NI"}, {NA, "NA"}, {WO, "WO"}, {RO, "RO"}, {RW, "RW"},
-    {_UndefinedAccesMode, "_UndefinedAccesMode"}, {_CycleDetectAccesMode, "_CycleDetectAccesMode"}};
+constexpr NamedValue<EAccessMode> kAccessModeNames[] = {{NI, "NI"},
+                                                        {NA, "NA"},
+                                                        {WO, "WO"},
+                                                        {RO, "RO"},
+                                                        {RW, "RW"},
+                                                        {_UndefinedAccesMode, "_UndefinedAccesMode"},
+                                                        {_CycleDetectAccesMode, "_CycleDetectAccesMode"}};
 
-constexpr NamedValue<ECachingMode> kCachingModeNames[] = {
-    {NoCache, "NoCache"}, {WriteThrough, "WriteThrough"}, {WriteAround, "WriteAround"},
-    {_UndefinedCachingMode, "_UndefinedCachingMode"}};
+constexpr NamedValue<ECachingMode> kCachingModeNames[] = {{NoCache, "NoCache"},
+                                                          {WriteThrough, "WriteThrough"},
+                                                          {WriteAround, "WriteAround"},
+                                                          {_UndefinedCachingMode, "_UndefinedCachingMode"}};
 
 constexpr NamedValue<EDisplayNotation> kDisplayNotationNames[] = {
-    {fnAutomatic, "Automatic"}, {fnFixed, "Fixed"}, {fnScientific, "Scientific"},
+    {fnAutomatic, "Automatic"},
+    {fnFixed, "Fixed"},
+    {fnScientific, "Scientific"},
     {_UndefinedEDisplayNotation, "_UndefinedEDisplayNotation"}};
 
 constexpr NamedValue<EEndianess> kEndianessNames[] = {
@@ -44,24 +51,29 @@ constexpr NamedValue<ENameSpace> kNameSpaceNames[] = {
     {Custom, "Custom"}, {Standard, "Standard"}, {_UndefinedNameSpace, "_UndefinedNameSpace"}};
 
 constexpr NamedValue<ERepresentation> kRepresentationNames[] = {
-    {Linear, "Linear"}, {Logarithmic, "Logarithmic"}, {Boolean, "Boolean"}, {PureNumber, "PureNumber"},
-    {HexNumber, "HexNumber"}, {IPV4Address, "IPV4Address"}, {MACAddress, "MACAddress"},
-    {_UndefinedRepresentation, "_UndefinedRepresentation"}};
+    {Linear, "Linear"},         {Logarithmic, "Logarithmic"},
+    {Boolean, "Boolean"},       {PureNumber, "PureNumber"},
+    {HexNumber, "HexNumber"},   {IPV4Address, "IPV4Address"},
+    {MACAddress, "MACAddress"}, {_UndefinedRepresentation, "_UndefinedRepresentation"}};
 
 constexpr NamedValue<ESign> kSignNames[] = {
     {Signed, "Signed"}, {Unsigned, "Unsigned"}, {_UndefinedSign, "_UndefinedSign"}};
 
-constexpr NamedValue<ESlope> kSlopeNames[] = {
-    {Increasing, "Increasing"}, {Decreasing, "Decreasing"}, {Varying, "Varying"}, {Automatic, "Automatic"},
-    {_UndefinedESlope, "_UndefinedESlope"}};
+constexpr NamedValue<ESlope> kSlopeNames[] = {{Increasing, "Increasing"},
+                                              {Decreasing, "Decreasing"},
+                                              {Varying, "Varying"},
+                                              {Automatic, "Automatic"},
+                                              {_UndefinedESlope, "_UndefinedESlope"}};
 
 constexpr NamedValue<EStandardNameSpace> kStandardNameSpaceNames[] = {
-    {_None, "None"}, {GEV, "GEV"}, {IIDC, "IIDC"}, {CL, "CL"}, {USB, "USB"},
-    {_UndefinedStandardNameSpace, "_UndefinedStandardNameSpace"}};
+    {_None, "None"}, {GEV, "GEV"}, {IIDC, "IIDC"},
+    {CL, "CL"},      {USB, "USB"}, {_UndefinedStandardNameSpace, "_UndefinedStandardNameSpace"}};
 
-constexpr NamedValue<EVisibility> kVisibilityNames[] = {
-    {Beginner, "Beginner"}, {Expert, "Expert"}, {Guru, "Guru"}, {Invisible, "Invisible"},
-    {_UndefinedVisibility, "_UndefinedVisibility"}};
+constexpr NamedValue<EVisibility> kVisibilityNames[] = {{Beginner, "Beginner"},
+                                                        {Expert, "Expert"},
+                                                        {Guru, "Guru"},
+                                                        {Invisible, "Invisible"},
+                                                        {_UndefinedVisibility, "_UndefinedVisibility"}};
 
 constexpr NamedValue<EYesNo> kYesNoNames[] = {{Yes, "Yes"}, {No, "No"}, {_UndefinedYesNo, "_UndefinedYesNo"}};
 
@@ -103,18 +115,18 @@ void NameInto(std::span<const NamedValue<E>> table, GenICam::gcstring& name, con
 
 }  // namespace
 
-#define CORVEX_DEFINE_ENUM_CLASS(Enum, table)                                          \
-    bool Enum##Class::FromString(const GenICam::gcstring& ValueStr, Enum* pValue)       \
-    {                                                                                  \
-        return ParseName<Enum>(table, ValueStr, pValue);                               \
-    }                                                                                  \
-    void Enum##Class::ToString(GenICam::gcstring& ValueStr, Enum* pValue)               \
-    {                                                                                  \
-        NameInto<Enum>(table, ValueStr, pValue, #Enum);                                \
-    }                                                                                  \
-    GenICam::gcstring Enum##Class::ToString(Enum Value)                                \
-    {                                                                                  \
-        return NameOf<Enum>(table, Value, #Enum);                                      \
+#define CORVEX_DEFINE_ENUM_CLASS(Enum, table)                                                                          \
+    bool Enum##Class::FromString(const GenICam::gcstring& ValueStr, Enum* pValue)                                      \
+    {                                                                                                                  \
+        return ParseName<Enum>(table, ValueStr, pValue);                                                               \
+    }                                                                                                                  \
+    void Enum##Class::ToString(GenICam::gcstring& ValueStr, Enum* pValue)                                              \
+    {                                                                                                                  \
+        NameInto<Enum>(table, ValueStr, pValue, #Enum);                                                                \
+    }                                                                                                                  \
+    GenICam::gcstring Enum##Class::ToString(Enum Value)                                                                \
+    {                                                                                                                  \
+        return NameOf<Enum>(table, Value, #Enum);                                                                      \
     }
 
 CORVEX_DEFINE_ENUM_CLASS(EAccessMode, kAccessModeNames)

@@ -75,13 +75,8 @@ Exception::Exception(int line, const char* fileName, const char* funcName, const
 {
 }
 
-Exception::Exception(int line,
-                     const char* fileName,
-                     const char* funcName,
-                     const char* buildDate,
-                     const char* buildTime,
-                     const char* errMsg,
-                     Error errorCode)
+Exception::Exception(int line, const char* fileName, const char* funcName, const char* buildDate, const char* buildTime,
+                     const char* errMsg, Error errorCode)
 {
     auto details = std::make_shared<Details>();
     details->line = line;

@@ -178,8 +178,8 @@ gcstring gcstring::substr(size_t offset, size_t count) const
 {
     if (offset > m_text.size())
         internal::Fail(GENICAM_ERR_OUT_OF_RANGE, "Offset " + std::to_string(offset) +
-                                                   " is beyond the end of a string of length " +
-                                                   std::to_string(m_text.size()));
+                                                     " is beyond the end of a string of length " +
+                                                     std::to_string(m_text.size()));
     return TranslateStdErrors([&] { return gcstring(m_text.substr(offset, count)); });
 }
 

@@ -102,8 +102,8 @@ int HexDigitValue(char ch)
 
 bool IsUnreserved(unsigned char ch)
 {
-    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' ||
-           ch == '.' || ch == '_' || ch == '~';
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '-' || ch == '.' ||
+           ch == '_' || ch == '~';
 }
 
 }  // namespace
@@ -309,8 +309,8 @@ gcstring GetModulePathFromFunction(void* pFunction)
 
     // The main program's link map has an empty name; ask the kernel for its path.
     std::error_code error;
-    const fs::path path = module->l_name[0] == '\0' ? fs::read_symlink("/proc/self/exe", error)
-                                                    : fs::absolute(module->l_name, error);
+    const fs::path path =
+        module->l_name[0] == '\0' ? fs::read_symlink("/proc/self/exe", error) : fs::absolute(module->l_name, error);
     if (error)
         internal::Fail(GENICAM_ERR_RUN_TIME, "Cannot determine the path of the module: " + error.message());
     return gcstring(path.string());

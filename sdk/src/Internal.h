@@ -54,7 +54,8 @@ decltype(auto) TranslateStdErrors(Fn&& fn, std::source_location where = std::sou
     }
 }
 
-inline void CheckIndex(std::size_t index, std::size_t size, std::source_location where = std::source_location::current())
+inline void CheckIndex(std::size_t index, std::size_t size,
+                       std::source_location where = std::source_location::current())
 {
     if (index >= size)
         Fail(GENICAM_ERR_OUT_OF_RANGE,

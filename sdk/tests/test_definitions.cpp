@@ -13,8 +13,8 @@ namespace
 
 using namespace Corvex;
 
-static_assert(ZELOX_CORVEX_VERSION_MAJOR == 2 && ZELOX_CORVEX_VERSION_MINOR == 7 &&
-              ZELOX_CORVEX_VERSION_TYPE == 0 && ZELOX_CORVEX_VERSION_BUILD == 128);
+static_assert(ZELOX_CORVEX_VERSION_MAJOR == 2 && ZELOX_CORVEX_VERSION_MINOR == 7 && ZELOX_CORVEX_VERSION_TYPE == 0 &&
+              ZELOX_CORVEX_VERSION_BUILD == 128);
 
 TEST(Definitions, SpotValues)
 {

@@ -33,13 +33,19 @@ void ExpectNames(std::initializer_list<std::pair<E, const char*>> cases)
 
 TEST(EnumClasses, NamesRoundTrip)
 {
-    ExpectNames<EAccessModeClass, EAccessMode>({{NI, "NI"}, {NA, "NA"}, {WO, "WO"}, {RO, "RO"}, {RW, "RW"},
+    ExpectNames<EAccessModeClass, EAccessMode>({{NI, "NI"},
+                                                {NA, "NA"},
+                                                {WO, "WO"},
+                                                {RO, "RO"},
+                                                {RW, "RW"},
                                                 {_UndefinedAccesMode, "_UndefinedAccesMode"},
                                                 {_CycleDetectAccesMode, "_CycleDetectAccesMode"}});
-    ExpectNames<ECachingModeClass, ECachingMode>({{NoCache, "NoCache"}, {WriteThrough, "WriteThrough"},
+    ExpectNames<ECachingModeClass, ECachingMode>({{NoCache, "NoCache"},
+                                                  {WriteThrough, "WriteThrough"},
                                                   {WriteAround, "WriteAround"},
                                                   {_UndefinedCachingMode, "_UndefinedCachingMode"}});
-    ExpectNames<EDisplayNotationClass, EDisplayNotation>({{fnAutomatic, "Automatic"}, {fnFixed, "Fixed"},
+    ExpectNames<EDisplayNotationClass, EDisplayNotation>({{fnAutomatic, "Automatic"},
+                                                          {fnFixed, "Fixed"},
                                                           {fnScientific, "Scientific"},
                                                           {_UndefinedEDisplayNotation, "_UndefinedEDisplayNotation"}});
     ExpectNames<EEndianessClass, EEndianess>(
@@ -49,17 +55,30 @@ TEST(EnumClasses, NamesRoundTrip)
     ExpectNames<EInputDirectionClass, EInputDirection>({{idFrom, "From"}, {idTo, "To"}, {idNone, "None"}});
     ExpectNames<ENameSpaceClass, ENameSpace>(
         {{Custom, "Custom"}, {Standard, "Standard"}, {_UndefinedNameSpace, "_UndefinedNameSpace"}});
-    ExpectNames<ERepresentationClass, ERepresentation>(
-        {{Linear, "Linear"}, {Logarithmic, "Logarithmic"}, {Boolean, "Boolean"}, {PureNumber, "PureNumber"},
-         {HexNumber, "HexNumber"}, {IPV4Address, "IPV4Address"}, {MACAddress, "MACAddress"},
-         {_UndefinedRepresentation, "_UndefinedRepresentation"}});
+    ExpectNames<ERepresentationClass, ERepresentation>({{Linear, "Linear"},
+                                                        {Logarithmic, "Logarithmic"},
+                                                        {Boolean, "Boolean"},
+                                                        {PureNumber, "PureNumber"},
+                                                        {HexNumber, "HexNumber"},
+                                                        {IPV4Address, "IPV4Address"},
+                                                        {MACAddress, "MACAddress"},
+                                                        {_UndefinedRepresentation, "_UndefinedRepresentation"}});
     ExpectNames<ESignClass, ESign>({{Signed, "Signed"}, {Unsigned, "Unsigned"}, {_UndefinedSign, "_UndefinedSign"}});
-    ExpectNames<ESlopeClass, ESlope>({{Increasing, "Increasing"}, {Decreasing, "Decreasing"}, {Varying, "Varying"},
-                                      {Automatic, "Automatic"}, {_UndefinedESlope, "_UndefinedESlope"}});
+    ExpectNames<ESlopeClass, ESlope>({{Increasing, "Increasing"},
+                                      {Decreasing, "Decreasing"},
+                                      {Varying, "Varying"},
+                                      {Automatic, "Automatic"},
+                                      {_UndefinedESlope, "_UndefinedESlope"}});
     ExpectNames<EStandardNameSpaceClass, EStandardNameSpace>(
-        {{_None, "None"}, {GEV, "GEV"}, {IIDC, "IIDC"}, {CL, "CL"}, {USB, "USB"},
+        {{_None, "None"},
+         {GEV, "GEV"},
+         {IIDC, "IIDC"},
+         {CL, "CL"},
+         {USB, "USB"},
          {_UndefinedStandardNameSpace, "_UndefinedStandardNameSpace"}});
-    ExpectNames<EVisibilityClass, EVisibility>({{Beginner, "Beginner"}, {Expert, "Expert"}, {Guru, "Guru"},
+    ExpectNames<EVisibilityClass, EVisibility>({{Beginner, "Beginner"},
+                                                {Expert, "Expert"},
+                                                {Guru, "Guru"},
                                                 {Invisible, "Invisible"},
                                                 {_UndefinedVisibility, "_UndefinedVisibility"}});
     ExpectNames<EYesNoClass, EYesNo>({{Yes, "Yes"}, {No, "No"}, {_UndefinedYesNo, "_UndefinedYesNo"}});

@@ -19,7 +19,8 @@ TEST(Exception, ConstructorsComposeTexts)
         const char* full;
     };
     const Case cases[] = {
-        {Exception(42, "/src/sdk/Camera.cpp", "GetNextImage", "Timed out waiting for image", Corvex::CORVEX_ERR_TIMEOUT),
+        {Exception(42, "/src/sdk/Camera.cpp", "GetNextImage", "Timed out waiting for image",
+                   Corvex::CORVEX_ERR_TIMEOUT),
          "Corvex: Timed out waiting for image [-1011]",
          "Corvex: Timed out waiting for image [-1011] in GetNextImage() at Camera.cpp:42"},
         {Exception(7, "C:\\build\\Node.cpp", "SetValue", "Dec 15 2025", "07:08:09", "Value too large",

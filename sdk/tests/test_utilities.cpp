@@ -128,11 +128,7 @@ TEST(GCUtilities, UrlEncoding)
         const char* input;
         const char* decoded;
     } decodeCases[] = {
-        {"%2f%2F", "//"},
-        {"a+b", "a+b"},
-        {"%zz%4", "%zz%4"},
-        {"100%", "100%"},
-        {"%%41", "%A"},
+        {"%2f%2F", "//"}, {"a+b", "a+b"}, {"%zz%4", "%zz%4"}, {"100%", "100%"}, {"%%41", "%A"},
     };
     for (const auto& c : decodeCases)
         EXPECT_EQ(UrlDecode(c.input), c.decoded) << "input: " << c.input;

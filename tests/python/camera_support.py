@@ -10,6 +10,7 @@ SIM_CAMERAS = "mono:640x480,color:320x240"
 @pytest.fixture(scope="session")
 def PyCorv():
     import PyCorv
+
     return PyCorv
 
 
@@ -30,7 +31,10 @@ def system(PyCorv):
     models = [camera.TLDevice.DeviceModelName.GetValue() for camera in cameras]
     cameras.Clear()
     if models != ["Corvex Virtual M640x480", "Corvex Virtual C320x240"]:
-        pytest.fail("the system was created in this process before the simulated cameras could be chosen: %s" % models)
+        pytest.fail(
+            "the system was created in this process before the simulated cameras could be chosen: %s"
+            % models
+        )
     return system
 
 
@@ -49,7 +53,9 @@ def _open(PyCorv, cameras, index):
         camera.EndAcquisition()
     camera.AcquisitionFrameRate.SetValue(60.0)
     camera.TriggerMode.SetValue(PyCorv.TriggerMode_Off)
-    camera.PixelFormat.SetValue(PyCorv.PixelFormat_Mono8 if index == 0 else PyCorv.PixelFormat_BayerRG8)
+    camera.PixelFormat.SetValue(
+        PyCorv.PixelFormat_Mono8 if index == 0 else PyCorv.PixelFormat_BayerRG8
+    )
     camera.DeInit()
 
 
@@ -61,4 +67,3 @@ def mono(PyCorv, cameras):
 @pytest.fixture
 def color(PyCorv, cameras):
     yield from _open(PyCorv, cameras, 1)
-

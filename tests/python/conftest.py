@@ -19,8 +19,9 @@ def run_python(code, *, path=(), env=None):
     """Runs `code` in a fresh interpreter that finds `path` and then the built modules."""
     environment = dict(os.environ if env is None else env)
     environment["PYTHONPATH"] = os.pathsep.join([*path, PYTHON_DIR])
-    return subprocess.run([sys.executable, "-c", code], env=environment, capture_output=True, text=True,
-                          timeout=120)
+    return subprocess.run(
+        [sys.executable, "-c", code], env=environment, capture_output=True, text=True, timeout=120
+    )
 
 
 @pytest.fixture
@@ -37,4 +38,5 @@ def python_dir():
 def bench():
     """The bench description in a NodeMap connected to 256 bytes of zeroed memory."""
     from genapi_support import BENCH_XML, Device
+
     return Device(BENCH_XML)

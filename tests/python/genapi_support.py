@@ -3,10 +3,9 @@ third-party description files, and the texts the wrappers report."""
 
 import os
 
-import pytest
-
 import _PyCorv
 import PyCorv
+import pytest
 
 GENICAM_DIR = os.environ.get("PYCORV_GENICAM_DIR", "/work/shared/data/genicam/aravis")
 
@@ -63,10 +62,19 @@ BENCH_XML = """<?xml version="1.0" encoding="utf-8"?>
 
 # The node pointer class that reaches each principal interface.
 POINTERS = {
-    "IInteger": PyCorv.CIntegerPtr, "IFloat": PyCorv.CFloatPtr, "IString": PyCorv.CStringPtr,
-    "IBoolean": PyCorv.CBooleanPtr, "ICommand": PyCorv.CCommandPtr, "IEnumeration": PyCorv.CEnumerationPtr,
-    "IEnumEntry": PyCorv.CEnumEntryPtr, "IRegister": PyCorv.CRegisterPtr, "ICategory": PyCorv.CCategoryPtr,
-    "IValue": PyCorv.CValuePtr, "INode": PyCorv.CNodePtr, "ISelector": PyCorv.CSelectorPtr, "IBase": PyCorv.CBasePtr,
+    "IInteger": PyCorv.CIntegerPtr,
+    "IFloat": PyCorv.CFloatPtr,
+    "IString": PyCorv.CStringPtr,
+    "IBoolean": PyCorv.CBooleanPtr,
+    "ICommand": PyCorv.CCommandPtr,
+    "IEnumeration": PyCorv.CEnumerationPtr,
+    "IEnumEntry": PyCorv.CEnumEntryPtr,
+    "IRegister": PyCorv.CRegisterPtr,
+    "ICategory": PyCorv.CCategoryPtr,
+    "IValue": PyCorv.CValuePtr,
+    "INode": PyCorv.CNodePtr,
+    "ISelector": PyCorv.CSelectorPtr,
+    "IBase": PyCorv.CBasePtr,
 }
 
 
@@ -101,5 +109,8 @@ def genicam_path(name):
 
 
 def overload_message(name, *prototypes):
-    return ("Wrong number or type of arguments for overloaded function '%s'.\n  Possible C/C++ prototypes are:\n"
-            % name + "".join("    %s\n" % p for p in prototypes))
+    return (
+        "Wrong number or type of arguments for overloaded function '%s'.\n  Possible C/C++ prototypes are:\n"
+        % name
+        + "".join("    %s\n" % p for p in prototypes)
+    )

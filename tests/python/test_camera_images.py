@@ -1,10 +1,9 @@
 """Images delivered by the cameras, and their pixels as NumPy arrays."""
 
+import _PyCorv
 import numpy
 import pytest
-
-import _PyCorv
-from camera_support import PyCorv, system, cameras, mono, color  # noqa: F401  (fixtures)
+from camera_support import PyCorv, cameras, color, mono, system  # noqa: F401  (fixtures)
 
 
 @pytest.fixture
@@ -24,12 +23,15 @@ def acquire(PyCorv, mono, color):
         camera.EndAcquisition()
 
 
-@pytest.mark.parametrize("which, pixel_format, shape, dtype, strides, flat", [
-    ("mono", "PixelFormat_Mono8", (480, 640), numpy.uint8, (640, 1), (307200, numpy.uint8)),
-    ("mono", "PixelFormat_Mono16", (480, 640), numpy.uint16, (1280, 2), (307200, numpy.uint16)),
-    ("mono", "PixelFormat_Mono12", (480, 640), numpy.uint16, (1280, 2), (307200, numpy.uint16)),
-    ("color", "PixelFormat_BayerRG8", (240, 320), numpy.uint8, (320, 1), (76800, numpy.uint8)),
-])
+@pytest.mark.parametrize(
+    "which, pixel_format, shape, dtype, strides, flat",
+    [
+        ("mono", "PixelFormat_Mono8", (480, 640), numpy.uint8, (640, 1), (307200, numpy.uint8)),
+        ("mono", "PixelFormat_Mono16", (480, 640), numpy.uint16, (1280, 2), (307200, numpy.uint16)),
+        ("mono", "PixelFormat_Mono12", (480, 640), numpy.uint16, (1280, 2), (307200, numpy.uint16)),
+        ("color", "PixelFormat_BayerRG8", (240, 320), numpy.uint8, (320, 1), (76800, numpy.uint8)),
+    ],
+)
 def test_arrays_by_pixel_format(acquire, which, pixel_format, shape, dtype, strides, flat):
     image = acquire(which, pixel_format)
     array, data = image.GetNDArray(), image.GetData()
@@ -55,17 +57,21 @@ def test_array_is_an_independent_read_only_copy(acquire):
     array[0, 0] = 255 - array[0, 0]
 
 
-@pytest.mark.parametrize("which, pixel_format, size", [
-    ("mono", "PixelFormat_Mono12p", 640 * 480 * 3 // 2),
-    ("color", "PixelFormat_BayerRG12p", 320 * 240 * 3 // 2),
-])
+@pytest.mark.parametrize(
+    "which, pixel_format, size",
+    [
+        ("mono", "PixelFormat_Mono12p", 640 * 480 * 3 // 2),
+        ("color", "PixelFormat_BayerRG12p", 320 * 240 * 3 // 2),
+    ],
+)
 def test_packed_format_refused_by_shaped_array(PyCorv, acquire, which, pixel_format, size):
     image = acquire(which, pixel_format)
     with pytest.raises(PyCorv.CorvexException) as info:
         image.GetNDArray()
     assert info.value.errorcode == PyCorv.CORVEX_ERR_NOT_IMPLEMENTED == -1003
-    assert info.value.message == ("The current pixel format is not supported. "
-                                  "Please convert the image to a supported format.")
+    assert info.value.message == (
+        "The current pixel format is not supported. Please convert the image to a supported format."
+    )
     data = image.GetData()
     assert (data.shape, data.dtype) == ((size,), numpy.uint8)
     image.Release()
@@ -85,10 +91,12 @@ def test_image_members(PyCorv, acquire):
 def test_flat_data_of_something_that_is_not_an_image(cameras, function):
     with pytest.raises(NotImplementedError) as info:
         getattr(_PyCorv, function)(cameras)
-    assert str(info.value) == ("Wrong number or type of arguments for overloaded function '%s'.\n"
-                               "  Possible C/C++ prototypes are:\n"
-                               "    Corvex::IImage::GetData() const\n"
-                               "    Corvex::IImage::GetData()\n" % function)
+    assert str(info.value) == (
+        "Wrong number or type of arguments for overloaded function '%s'.\n"
+        "  Possible C/C++ prototypes are:\n"
+        "    Corvex::IImage::GetData() const\n"
+        "    Corvex::IImage::GetData()\n" % function
+    )
 
 
 def test_arrays_from_an_empty_image_pointer(PyCorv):

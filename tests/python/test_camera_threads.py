@@ -3,7 +3,7 @@
 import threading
 import time
 
-from camera_support import PyCorv, system, cameras, mono, color  # noqa: F401  (fixtures)
+from camera_support import PyCorv, cameras, color, mono, system  # noqa: F401  (fixtures)
 
 
 def test_waiting_for_an_image_lets_other_threads_run(PyCorv, mono):
@@ -68,14 +68,18 @@ def test_two_cameras_acquire_from_two_threads(mono, color):
             try:
                 for _ in range(5):
                     image = camera.GetNextImage(2000)
-                    results.setdefault(name, []).append((image.GetFrameID(), image.GetNDArray().shape))
+                    results.setdefault(name, []).append(
+                        (image.GetFrameID(), image.GetNDArray().shape)
+                    )
                     image.Release()
             finally:
                 camera.EndAcquisition()
         except Exception as error:  # reported below
             results[name] = error
 
-    threads = [threading.Thread(target=acquire, args=item) for item in (("mono", mono), ("color", color))]
+    threads = [
+        threading.Thread(target=acquire, args=item) for item in (("mono", mono), ("color", color))
+    ]
     for thread in threads:
         thread.start()
     for thread in threads:

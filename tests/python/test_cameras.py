@@ -2,10 +2,9 @@
 
 import threading
 
-import pytest
-
 import _PyCorv
-from camera_support import PyCorv, system, cameras, mono, color  # noqa: F401  (fixtures)
+import pytest
+from camera_support import PyCorv, cameras, color, mono, system  # noqa: F401  (fixtures)
 
 
 def test_init_and_deinit(PyCorv, cameras):
@@ -22,16 +21,19 @@ def test_init_and_deinit(PyCorv, cameras):
     assert not camera.IsInitialized()
 
 
-@pytest.mark.parametrize("feature, kind, value", [
-    ("Width", "IInteger", 640),
-    ("Height", "IInteger", 480),
-    ("AcquisitionFrameRateEnable", "IBoolean", True),
-    ("AcquisitionFrameRate", "IFloat", 60.0),
-    ("DeviceSerialNumber", "IString", None),
-    ("AcquisitionStart", "ICommand", None),
-    ("AcquisitionMode", "IEnumerationT_AcquisitionModeEnums", None),
-    ("PixelFormat", "IEnumerationT_PixelFormatEnums", None),
-])
+@pytest.mark.parametrize(
+    "feature, kind, value",
+    [
+        ("Width", "IInteger", 640),
+        ("Height", "IInteger", 480),
+        ("AcquisitionFrameRateEnable", "IBoolean", True),
+        ("AcquisitionFrameRate", "IFloat", 60.0),
+        ("DeviceSerialNumber", "IString", None),
+        ("AcquisitionStart", "ICommand", None),
+        ("AcquisitionMode", "IEnumerationT_AcquisitionModeEnums", None),
+        ("PixelFormat", "IEnumerationT_PixelFormatEnums", None),
+    ],
+)
 def test_feature_members_through_camera_pointer(PyCorv, mono, feature, kind, value):
     node = getattr(mono, feature)
     assert isinstance(node, getattr(PyCorv, kind))
@@ -60,8 +62,11 @@ def test_feature_values_change_through_the_node(PyCorv, mono):
 
 def member_names(prefix):
     # The pointer's own get() is not a member getter.
-    return sorted(name[len(prefix):-4] for name in dir(_PyCorv)
-                  if name.startswith(prefix) and name.endswith("_get") and name != prefix + "get")
+    return sorted(
+        name[len(prefix) : -4]
+        for name in dir(_PyCorv)
+        if name.startswith(prefix) and name.endswith("_get") and name != prefix + "get"
+    )
 
 
 def mismatched_members(owner, names, enum_suffix):
@@ -73,7 +78,9 @@ def mismatched_members(owner, names, enum_suffix):
             continue
         bound += 1
         kind = type(node).__name__
-        if node.GetNode().GetName() != name or (kind.startswith("IEnumerationT_") and kind != "IEnumerationT_" + name + enum_suffix):
+        if node.GetNode().GetName() != name or (
+            kind.startswith("IEnumerationT_") and kind != "IEnumerationT_" + name + enum_suffix
+        ):
             wrong.append((name, node.GetNode().GetName(), kind))
     return wrong, bound
 
@@ -88,10 +95,12 @@ def test_every_camera_member_is_bound_to_its_own_feature(mono):
 def test_every_transport_layer_member_is_bound_to_its_own_feature(system, mono):
     interfaces = system.GetInterfaces()
     try:
-        for owner, cls, count in ((system.TLSystem, "TransportLayerSystem", 26),
-                                  (interfaces[0].TLInterface, "TransportLayerInterface", 47),
-                                  (mono.TLDevice, "TransportLayerDevice", 43),
-                                  (mono.TLStream, "TransportLayerStream", 40)):
+        for owner, cls, count in (
+            (system.TLSystem, "TransportLayerSystem", 26),
+            (interfaces[0].TLInterface, "TransportLayerInterface", 47),
+            (mono.TLDevice, "TransportLayerDevice", 43),
+            (mono.TLStream, "TransportLayerStream", 40),
+        ):
             names = member_names(cls + "_")
             assert len(names) == count
             assert mismatched_members(owner, names, "Enum") == ([], count), cls
@@ -114,15 +123,30 @@ def test_setters_change_nothing(PyCorv, mono):
     assert (mono.Width.GetValue(), mono.Height.GetValue()) == (640, 480)
 
 
-@pytest.mark.parametrize("setter, value, error, message", [
-    ("_SWIG_CamPtr_Width_set", "ExposureTime", TypeError,
-     "in method '_SWIG_CamPtr_Width_set', argument 2 of type 'Corvex::GenApi::IInteger &'"),
-    ("_SWIG_CamPtr_ExposureTime_set", None, ValueError,
-     "invalid null reference in method '_SWIG_CamPtr_ExposureTime_set', argument 2 of type 'Corvex::GenApi::IFloat &'"),
-    ("_SWIG_CamPtr_AcquisitionMode_set", "Width", TypeError,
-     "in method '_SWIG_CamPtr_AcquisitionMode_set', argument 2 of type "
-     "'Corvex::GenApi::IEnumerationT< Corvex::AcquisitionModeEnums > &'"),
-])
+@pytest.mark.parametrize(
+    "setter, value, error, message",
+    [
+        (
+            "_SWIG_CamPtr_Width_set",
+            "ExposureTime",
+            TypeError,
+            "in method '_SWIG_CamPtr_Width_set', argument 2 of type 'Corvex::GenApi::IInteger &'",
+        ),
+        (
+            "_SWIG_CamPtr_ExposureTime_set",
+            None,
+            ValueError,
+            "invalid null reference in method '_SWIG_CamPtr_ExposureTime_set', argument 2 of type 'Corvex::GenApi::IFloat &'",
+        ),
+        (
+            "_SWIG_CamPtr_AcquisitionMode_set",
+            "Width",
+            TypeError,
+            "in method '_SWIG_CamPtr_AcquisitionMode_set', argument 2 of type "
+            "'Corvex::GenApi::IEnumerationT< Corvex::AcquisitionModeEnums > &'",
+        ),
+    ],
+)
 def test_setter_argument_checks(mono, setter, value, error, message):
     with pytest.raises(error) as info:
         getattr(_PyCorv, setter)(mono, None if value is None else getattr(mono, value))
@@ -135,14 +159,21 @@ def test_getter_self_checks(mono):
     assert str(info.value) == "in method 'Camera_Width_get', argument 1 of type 'Corvex::Camera *'"
     with pytest.raises(TypeError) as info:
         _PyCorv._SWIG_CamPtr_Width_get(mono.Width)
-    assert str(info.value) == ("in method '_SWIG_CamPtr_Width_get', argument 1 of type "
-                               "'Corvex::BasePtr< Camera,ICameraBase > *'")
+    assert str(info.value) == (
+        "in method '_SWIG_CamPtr_Width_get', argument 1 of type "
+        "'Corvex::BasePtr< Camera,ICameraBase > *'"
+    )
 
 
 def test_empty_camera_pointer_raises_instead_of_crashing(PyCorv):
     empty = PyCorv.CameraPtr()
     assert not empty.IsValid()
-    for use in (lambda: empty.Width, lambda: empty.TLDevice, lambda: empty.Init(), lambda: empty.GetNextImage(10)):
+    for use in (
+        lambda: empty.Width,
+        lambda: empty.TLDevice,
+        lambda: empty.Init(),
+        lambda: empty.GetNextImage(10),
+    ):
         with pytest.raises(PyCorv.CorvexException):
             use()
 
@@ -167,20 +198,27 @@ def test_transport_layer_members(PyCorv, cameras, mono):
     serial = device.DeviceSerialNumber.GetValue()
     with pytest.raises(ValueError) as info:
         _PyCorv.TransportLayerDevice_DeviceSerialNumber_set(device, None)
-    assert str(info.value) == ("invalid null reference in method 'TransportLayerDevice_DeviceSerialNumber_set', "
-                               "argument 2 of type 'Corvex::GenApi::IString &'")
+    assert str(info.value) == (
+        "invalid null reference in method 'TransportLayerDevice_DeviceSerialNumber_set', "
+        "argument 2 of type 'Corvex::GenApi::IString &'"
+    )
     _PyCorv.TransportLayerDevice_DeviceSerialNumber_set(device, device.DeviceModelName)
     assert device.DeviceSerialNumber.GetValue() == serial
-    with pytest.raises(TypeError, match=r"TransportLayerDevice_DeviceSerialNumber_get', argument 1 of type "
-                                        r"'Corvex::TransportLayerDevice \*'"):
+    with pytest.raises(
+        TypeError,
+        match=r"TransportLayerDevice_DeviceSerialNumber_get', argument 1 of type "
+        r"'Corvex::TransportLayerDevice \*'",
+    ):
         _PyCorv.TransportLayerDevice_DeviceSerialNumber_get(stream)
 
 
-GET_NEXT_IMAGE_PROTOTYPES = ("Wrong number or type of arguments for overloaded function '_SWIG_CamPtr_GetNextImage'.\n"
-                             "  Possible C/C++ prototypes are:\n"
-                             "    Corvex::CameraBase::GetNextImage(uint64_t,uint64_t)\n"
-                             "    Corvex::CameraBase::GetNextImage(uint64_t)\n"
-                             "    Corvex::CameraBase::GetNextImage()\n")
+GET_NEXT_IMAGE_PROTOTYPES = (
+    "Wrong number or type of arguments for overloaded function '_SWIG_CamPtr_GetNextImage'.\n"
+    "  Possible C/C++ prototypes are:\n"
+    "    Corvex::CameraBase::GetNextImage(uint64_t,uint64_t)\n"
+    "    Corvex::CameraBase::GetNextImage(uint64_t)\n"
+    "    Corvex::CameraBase::GetNextImage()\n"
+)
 
 
 @pytest.mark.parametrize("args", [(1, 2, 3), (-1,), ("1000",)])
@@ -246,7 +284,9 @@ def test_register_port_round_trip(PyCorv, mono):
     mono.WritePort(address, 320)
     assert mono.Width.GetValue() == 320 and mono.ReadPort(address) == 320
     mono.Width.SetValue(640)
-    with pytest.raises(OverflowError, match=r"in method '_SWIG_CamPtr_WritePort', argument 3 of type 'uint32_t'"):
+    with pytest.raises(
+        OverflowError, match=r"in method '_SWIG_CamPtr_WritePort', argument 3 of type 'uint32_t'"
+    ):
         mono.WritePort(address, 2**32)
     with pytest.raises(PyCorv.CorvexException, match="No register at address"):
         mono.ReadPort(0)
@@ -254,22 +294,30 @@ def test_register_port_round_trip(PyCorv, mono):
 
 def test_camera_class_wrappers(PyCorv, mono):
     import _PyCorv
+
     raw = mono.__deref__()
     assert _PyCorv.CameraBase_GetTLStreamNodeMap(raw).GetNode("StreamID") is not None
     assert _PyCorv.ICameraBase_GetTLStreamNodeMap(raw, 0).GetNode("StreamID") is not None
     with pytest.raises(TypeError):
         _PyCorv.ICameraBase_GetTLStreamNodeMap(raw)  # the interface has only the form with an index
-    assert not hasattr(_PyCorv, "CameraBase_ReadPort") and not hasattr(_PyCorv, "ICameraBase_GetNextImageSync")
+    assert not hasattr(_PyCorv, "CameraBase_ReadPort") and not hasattr(
+        _PyCorv, "ICameraBase_GetNextImageSync"
+    )
     with pytest.raises(TypeError) as info:
         _PyCorv.CameraBase_BeginAcquisition(mono)
-    assert str(info.value) == "in method 'CameraBase_BeginAcquisition', argument 1 of type 'Corvex::CameraBase *'"
+    assert (
+        str(info.value)
+        == "in method 'CameraBase_BeginAcquisition', argument 1 of type 'Corvex::CameraBase *'"
+    )
     for args in ((None, 1000), (None, 2, 100)):  # both forms reach the SDK, which wants memory
         with pytest.raises(PyCorv.CorvexException, match="-1009"):
             mono.SetUserBuffers(*args)
     with pytest.raises(NotImplementedError) as info:
         _PyCorv.CameraBase_SetUserBuffers(raw, 5, 10)  # a number is no buffer
-    assert str(info.value).endswith("Corvex::CameraBase::SetUserBuffers(void *const,uint64_t)\n"
-                                    "    Corvex::CameraBase::SetUserBuffers(void **,uint64_t,uint64_t)\n")
+    assert str(info.value).endswith(
+        "Corvex::CameraBase::SetUserBuffers(void *const,uint64_t)\n"
+        "    Corvex::CameraBase::SetUserBuffers(void **,uint64_t,uint64_t)\n"
+    )
 
 
 def test_get_next_image_sync(PyCorv, mono):
@@ -292,16 +340,26 @@ def test_transport_layer_object_built_over_a_node_map(PyCorv, mono):
     assert mono.TLDevice.DeviceSerialNumber.GetValue()  # the camera's own stays usable
     with pytest.raises(TypeError) as info:
         PyCorv.TransportLayerDevice(mono)
-    assert str(info.value) == "in method 'new_TransportLayerDevice', argument 1 of type 'Corvex::GenApi::INodeMap *'"
+    assert (
+        str(info.value)
+        == "in method 'new_TransportLayerDevice', argument 1 of type 'Corvex::GenApi::INodeMap *'"
+    )
 
 
-@pytest.mark.parametrize("feature, constant, symbolic", [
-    ("AcquisitionMode", "AcquisitionMode_MultiFrame", "MultiFrame"),
-    ("TriggerSource", "TriggerSource_Line0", "Line0"),
-    ("ExposureAuto", "ExposureAuto_Continuous", "Continuous"),  # Once falls back to Off by itself
-    ("PixelFormat", "PixelFormat_Mono12p", "Mono12p"),
-    ("EventSelector", "EventSelector_ExposureEnd", "ExposureEnd"),
-])
+@pytest.mark.parametrize(
+    "feature, constant, symbolic",
+    [
+        ("AcquisitionMode", "AcquisitionMode_MultiFrame", "MultiFrame"),
+        ("TriggerSource", "TriggerSource_Line0", "Line0"),
+        (
+            "ExposureAuto",
+            "ExposureAuto_Continuous",
+            "Continuous",
+        ),  # Once falls back to Off by itself
+        ("PixelFormat", "PixelFormat_Mono12p", "Mono12p"),
+        ("EventSelector", "EventSelector_ExposureEnd", "ExposureEnd"),
+    ],
+)
 def test_typed_enumerations_on_camera_nodes(PyCorv, mono, feature, constant, symbolic):
     node = getattr(mono, feature)
     before = node.GetValue()
@@ -310,7 +368,12 @@ def test_typed_enumerations_on_camera_nodes(PyCorv, mono, feature, constant, sym
     node.SetValue(value)
     try:
         assert node.GetValue() == value
-        assert PyCorv.CEnumerationPtr(mono.GetNodeMap().GetNode(feature)).GetCurrentEntry().GetSymbolic() == symbolic
+        assert (
+            PyCorv.CEnumerationPtr(mono.GetNodeMap().GetNode(feature))
+            .GetCurrentEntry()
+            .GetSymbolic()
+            == symbolic
+        )
     finally:
         node.SetValue(before)
     with pytest.raises(PyCorv.CorvexException):

@@ -1,10 +1,9 @@
 """Node vectors, number autovectors and the enumeration name classes."""
 
-import pytest
-
 import _PyCorv as m
 import PyCorv
 import PyCorvPeer
+import pytest
 
 VECTORS = [
     ("node_vector", "Corvex::GenApi::INode **"),
@@ -37,7 +36,12 @@ def test_vector_lifecycle(cls, slot_type):
 @pytest.mark.parametrize("cls, slot_type", VECTORS)
 def test_element_access_gives_element_slots(cls, slot_type):
     vector = getattr(m, "new_" + cls)(3)
-    slots = [flat(cls, "at")(vector, 0), flat(cls, "front")(vector), flat(cls, "at")(vector, 2), flat(cls, "back")(vector)]
+    slots = [
+        flat(cls, "at")(vector, 0),
+        flat(cls, "front")(vector),
+        flat(cls, "at")(vector, 2),
+        flat(cls, "back")(vector),
+    ]
     for slot in slots:
         assert type(slot).__name__ == "SwigPyObject" and slot.own() is False
         assert repr(slot).startswith("<Swig Object of type '%s' at " % slot_type)
@@ -53,15 +57,19 @@ def test_vector_constructors(cls, slot_type):
     copy = new(sized)
     assert flat(cls, "size")(copy) == 2 and copy != sized
     for bad in [-1, "2", 2.0]:
-        with pytest.raises(NotImplementedError, match="^Wrong number or type of arguments for overloaded "
-                                                      "function 'new_%s'" % cls):
+        with pytest.raises(
+            NotImplementedError,
+            match="^Wrong number or type of arguments for overloaded function 'new_%s'" % cls,
+        ):
             new(bad)
 
 
 def test_vector_iterators_are_owned_opaque_objects():
     vector = m.new_node_vector(2)
     begin = m.node_vector_begin(vector)
-    assert repr(begin).startswith("<Swig Object of type 'Corvex::GenApi::node_vector::iterator *' at ")
+    assert repr(begin).startswith(
+        "<Swig Object of type 'Corvex::GenApi::node_vector::iterator *' at "
+    )
     position = m.node_vector_insert(vector, begin, None)  # the iterator form is tried first
     assert m.node_vector_size(vector) == 3 and position.own() is True
     for iterator in [begin, position]:
@@ -69,8 +77,11 @@ def test_vector_iterators_are_owned_opaque_objects():
 
 
 def test_vector_elements_take_matching_node_pointers():
-    with pytest.raises(TypeError, match="^in method 'value_vector_push_back', argument 2 of type "
-                                        "'Corvex::GenApi::value_vector::T const &'$"):
+    with pytest.raises(
+        TypeError,
+        match="^in method 'value_vector_push_back', argument 2 of type "
+        "'Corvex::GenApi::value_vector::T const &'$",
+    ):
         m.value_vector_push_back(m.new_value_vector(), m.new_node_vector())
     m.value_vector_resize(vector := m.new_value_vector(), 2, None)
     assert m.value_vector_size(vector) == 2
@@ -81,14 +92,18 @@ def test_vectors_are_not_python_sequences():
         len(PyCorv.node_vector(2))
 
 
-@pytest.mark.parametrize("cls, kind", [(PyCorv.int64_autovector_t, int), (PyCorv.double_autovector_t, float)])
+@pytest.mark.parametrize(
+    "cls, kind", [(PyCorv.int64_autovector_t, int), (PyCorv.double_autovector_t, float)]
+)
 def test_autovectors_are_sequences(cls, kind):
     name = cls.__name__
     vector = cls(3)
     assert len(vector) == vector.size() == flat(name, "__len__")(vector) == 3
     assert list(vector) == [0, 0, 0] and all(type(value) is kind for value in vector)
     assert list(cls(cls(2))) == [0, 0] and len(cls()) == 0
-    with pytest.raises(OverflowError, match="^in method '%s___getitem__', argument 2 of type 'size_t'$" % name):
+    with pytest.raises(
+        OverflowError, match="^in method '%s___getitem__', argument 2 of type 'size_t'$" % name
+    ):
         flat(name, "__getitem__")(vector, -1)
     with pytest.raises(IndexError, match="^Index out of bounds$"):
         vector[3]
@@ -139,6 +154,9 @@ def test_name_class_argument_errors():
         m.ESignClass_ToString(2**31)  # out of the enumeration's range: no form fits
     with pytest.raises(m.CorvexException):
         m.EAccessModeClass_ToString(PyCorv.gcstring(), None)
-    with pytest.raises(NotImplementedError, match="Corvex::GenApi::EGenApiSchemaVersionClass::ToString"
-                                                  "\\(Corvex::GenICam::gcstring &,Corvex::GenApi::EGenApiSchemaVersion \\*\\)"):
+    with pytest.raises(
+        NotImplementedError,
+        match="Corvex::GenApi::EGenApiSchemaVersionClass::ToString"
+        "\\(Corvex::GenICam::gcstring &,Corvex::GenApi::EGenApiSchemaVersion \\*\\)",
+    ):
         m.EGenApiSchemaVersionClass_ToString("v1_0", PyCorvPeer.ModeSlot())

@@ -1,16 +1,16 @@
 """Each construct of the declaration language, end to end through the
 generator's test module."""
 
-import pytest
-
 import _PyCorv
 import _PyCorvPeer as p
 import PyCorvPeer as P
+import pytest
 
 CorvexException = P.CorvexException
 
 
 # ---- smart pointers forwarding to their pointee -------------------------------
+
 
 def test_smart_pointer_forwards_the_pointee_members():
     pointer = P.MakeSquare(2.0)
@@ -28,19 +28,25 @@ def test_empty_smart_pointer():
     assert empty.IsValid() is False
     with pytest.raises(CorvexException):
         empty.Area()
-    with pytest.raises(TypeError, match="^in method '_SWIG_SqPtr_Area', argument 1 of type "
-                                        "'Corvex::BasePtr< Square,Shape > const \\*'$"):
+    with pytest.raises(
+        TypeError,
+        match="^in method '_SWIG_SqPtr_Area', argument 1 of type "
+        "'Corvex::BasePtr< Square,Shape > const \\*'$",
+    ):
         p._SWIG_SqPtr_Area(P.Square(1.0))
 
 
 # ---- class hierarchies --------------------------------------------------------
+
 
 def test_upcast_to_a_second_base_moves_the_address():
     both = P.TaggedSquare(3)
     assert P.TagOf(both) == both.Tag() == 42
     assert P.AreaOf(both) == both.Area() == 9.0
     assert P.TagOf(None) == -1  # a plain pointer parameter takes None
-    with pytest.raises(TypeError, match="^in method 'TagOf', argument 1 of type 'Peer::Tagged const \\*'$"):
+    with pytest.raises(
+        TypeError, match="^in method 'TagOf', argument 1 of type 'Peer::Tagged const \\*'$"
+    ):
         P.TagOf(P.Square(2))
 
 
@@ -51,6 +57,7 @@ def test_classes_without_constructor_are_abstract():
 
 
 # ---- data members -------------------------------------------------------------
+
 
 def test_class_member_by_value_is_a_view_into_its_object():
     record = P.Record()
@@ -63,8 +70,11 @@ def test_class_member_by_value_is_a_view_into_its_object():
     record.version = source  # copies
     source.major = 1
     assert (view.major, record.version.major) == (99, 99)
-    with pytest.raises(ValueError, match="^invalid null reference in method 'Record_version_set', "
-                                         "argument 2 of type 'Corvex::LibraryVersion'$"):
+    with pytest.raises(
+        ValueError,
+        match="^invalid null reference in method 'Record_version_set', "
+        "argument 2 of type 'Corvex::LibraryVersion'$",
+    ):
         record.version = None
 
 
@@ -76,15 +86,20 @@ def test_reference_member_cannot_be_rebound():
     assert p.Record_versionRef_set(record, other) is None
     assert (record.versionRef.major, other.major) == (5, 7)
     assert int(record.versionRef.this) == int(record.version.this)
-    with pytest.raises(ValueError, match="^invalid null reference in method 'Record_versionRef_set', "
-                                         "argument 2 of type 'Corvex::LibraryVersion &'$"):
+    with pytest.raises(
+        ValueError,
+        match="^invalid null reference in method 'Record_versionRef_set', "
+        "argument 2 of type 'Corvex::LibraryVersion &'$",
+    ):
         record.versionRef = None
 
 
 def test_array_member():
     record, copy = P.Record(), P.Record()
     words = record.reserved
-    assert repr(words).startswith("<Swig Object of type 'unsigned int *' at ") and words.own() is False
+    assert (
+        repr(words).startswith("<Swig Object of type 'unsigned int *' at ") and words.own() is False
+    )
     assert int(words) == int(record.this) and record.Sum() == 0
     record.reserved = P.CountingWords()
     assert record.Sum() == 10
@@ -92,8 +107,13 @@ def test_array_member():
     assert copy.Sum() == 10 and int(copy.reserved) != int(record.reserved)
     with pytest.raises(ValueError) as error:
         record.reserved = None
-    assert str(error.value) == "invalid null reference in variable 'reserved' of type 'unsigned int [4]'"
-    with pytest.raises(TypeError, match="^in method 'Record_reserved_set', argument 2 of type 'unsigned int \\*'$"):
+    assert (
+        str(error.value)
+        == "invalid null reference in variable 'reserved' of type 'unsigned int [4]'"
+    )
+    with pytest.raises(
+        TypeError, match="^in method 'Record_reserved_set', argument 2 of type 'unsigned int \\*'$"
+    ):
         record.reserved = P.LibraryVersion()
     assert record.Sum() == 10
 
@@ -101,22 +121,31 @@ def test_array_member():
 def test_standard_string_member():
     record, other = P.Record(), P.Record()
     label = record.label
-    assert repr(label).startswith("<Swig Object of type 'std::string *' at ") and label.own() is False
+    assert (
+        repr(label).startswith("<Swig Object of type 'std::string *' at ") and label.own() is False
+    )
     record.label = "a\x00b"
     other.label = record.label  # a string object is used directly
     for bad in [None, b"x", 5]:
-        with pytest.raises(TypeError, match="^in method 'Record_label_set', argument 2 of type 'std::string'$"):
+        with pytest.raises(
+            TypeError, match="^in method 'Record_label_set', argument 2 of type 'std::string'$"
+        ):
             record.label = bad
 
 
 def test_array_member_docstrings():
-    assert p.Record_reserved_get.__doc__.startswith("\nRecord_reserved_get(self) -> unsigned int *\n")
+    assert p.Record_reserved_get.__doc__.startswith(
+        "\nRecord_reserved_get(self) -> unsigned int *\n"
+    )
     assert "\nreserved: unsigned int *\n" in p.Record_reserved_set.__doc__
 
 
 # ---- results ------------------------------------------------------------------
 
-@pytest.mark.parametrize("args, result", [((7, 2), [True, 3, 1]), ((-7, 2), [True, -3, -1]), ((7, 0), [False, 0, 0])])
+
+@pytest.mark.parametrize(
+    "args, result", [((7, 2), [True, 3, 1]), ((-7, 2), [True, -3, -1]), ((7, 0), [False, 0, 0])]
+)
 def test_output_parameters_are_appended_to_the_result(args, result):
     assert P.Table(1).Divide(*args) == result
 
@@ -139,17 +168,23 @@ def test_getitem_ends_iteration_with_index_error():
 
 # ---- templates, directors, hand-written bodies -------------------------------
 
-@pytest.mark.parametrize("cls, value, bad, type_text", [
-    (P.Box_int, -5, 2**31, "int"),
-    (P.Box_double, 2.5, "2.5", "double"),
-])
+
+@pytest.mark.parametrize(
+    "cls, value, bad, type_text",
+    [
+        (P.Box_int, -5, 2**31, "int"),
+        (P.Box_double, 2.5, "2.5", "double"),
+    ],
+)
 def test_template_instances(cls, value, bad, type_text):
     box = cls()
     assert box.Get() == 0
     box.Set(value)
     assert box.Get() == value
-    with pytest.raises((TypeError, OverflowError),
-                       match="^in method '%s_Set', argument 2 of type '%s'$" % (cls.__name__, type_text)):
+    with pytest.raises(
+        (TypeError, OverflowError),
+        match="^in method '%s_Set', argument 2 of type '%s'$" % (cls.__name__, type_text),
+    ):
         box.Set(bad)
 
 
@@ -157,14 +192,20 @@ class Subclass(P.Visitor):
     pass
 
 
-@pytest.mark.parametrize("make, holds", [(P.Visitor, True), (Subclass, True), (P.Plain, False)],
-                         ids=["director", "director subclass", "plain"])
+@pytest.mark.parametrize(
+    "make, holds",
+    [(P.Visitor, True), (Subclass, True), (P.Plain, False)],
+    ids=["director", "director subclass", "plain"],
+)
 def test_interpreter_lock_during_member_calls(make, holds):
     assert make().HoldsInterpreterLock() is holds
 
 
 def test_director_constructor_takes_the_python_object_first():
-    assert p.new_Visitor.__doc__ == "\nnew_Visitor(arg2) -> Visitor\n\nParameters\n----------\nself: PyObject *\n\n"
+    assert (
+        p.new_Visitor.__doc__
+        == "\nnew_Visitor(arg2) -> Visitor\n\nParameters\n----------\nself: PyObject *\n\n"
+    )
     with pytest.raises(TypeError, match="^new_Visitor expected 1 argument, got 0$"):
         p.new_Visitor()
     assert p.disown_Visitor.__doc__ is None

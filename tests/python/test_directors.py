@@ -26,14 +26,16 @@ class WrongType(P.Visitor):
 
 class TooBig(P.Visitor):
     def Visit(self, value):
-        return 2 ** 70
+        return 2**70
 
 
 class Inherits(P.Visitor):
     pass
 
 
-@pytest.mark.parametrize("call", [P.VisitTwice, P.VisitOnThread], ids=["caller thread", "native thread"])
+@pytest.mark.parametrize(
+    "call", [P.VisitTwice, P.VisitOnThread], ids=["caller thread", "native thread"]
+)
 def test_override_is_reached_from_native_code(call):
     expected = {P.VisitTwice: 200, P.VisitOnThread: 20}[call]
     assert call(Times10(), 2) == expected
@@ -49,11 +51,18 @@ def test_plain_object_when_the_class_itself_is_instantiated():
     assert P.VisitTwice(P.Visitor(), 1) == 3
 
 
-@pytest.mark.parametrize("cls, error, text", [
-    (Raises, RuntimeError, "SWIG director method error. In method 'Visit': ValueError: bad frame"),
-    (WrongType, TypeError, "SWIG director type mismatch in output value of type 'int64_t'"),
-    (TooBig, OverflowError, "SWIG director type mismatch in output value of type 'int64_t'"),
-])
+@pytest.mark.parametrize(
+    "cls, error, text",
+    [
+        (
+            Raises,
+            RuntimeError,
+            "SWIG director method error. In method 'Visit': ValueError: bad frame",
+        ),
+        (WrongType, TypeError, "SWIG director type mismatch in output value of type 'int64_t'"),
+        (TooBig, OverflowError, "SWIG director type mismatch in output value of type 'int64_t'"),
+    ],
+)
 def test_python_errors_come_back_through_the_wrapper(cls, error, text):
     with pytest.raises(error) as info:
         P.VisitTwice(cls(), 1)
@@ -75,9 +84,13 @@ def test_abstract_class_and_pure_virtual_upcalls():
 
     with pytest.raises(RuntimeError) as info:
         P.Fire(Forgets(), 1)
-    assert str(info.value) == ("SWIG director method error. In method 'OnEvent': RuntimeError: "
-                               "SWIG director pure virtual method called Peer::Listener::OnEvent")
-    with pytest.raises(RuntimeError, match="^SWIG director pure virtual method called Peer::Listener::OnEvent$"):
+    assert str(info.value) == (
+        "SWIG director method error. In method 'OnEvent': RuntimeError: "
+        "SWIG director pure virtual method called Peer::Listener::OnEvent"
+    )
+    with pytest.raises(
+        RuntimeError, match="^SWIG director pure virtual method called Peer::Listener::OnEvent$"
+    ):
         Forgets().OnEvent(3)
 
 

@@ -4,16 +4,23 @@ objects, and the handlers' own members."""
 import threading
 import time
 
-import numpy as np
-import pytest
-
 import _PyCorv
 import PyCorv as _module
-from camera_support import PyCorv, system, cameras, mono  # noqa: F401  (fixtures)
+import pytest
+from camera_support import PyCorv, cameras, mono, system  # noqa: F401  (fixtures)
 
-HANDLERS = ["DeviceArrivalEventHandler", "DeviceRemovalEventHandler", "InterfaceEventHandler",
-            "InterfaceArrivalEventHandler", "InterfaceRemovalEventHandler", "SystemEventHandler",
-            "DeviceEventHandler", "ImageEventHandler", "ImageListEventHandler", "LoggingEventHandler"]
+HANDLERS = [
+    "DeviceArrivalEventHandler",
+    "DeviceRemovalEventHandler",
+    "InterfaceEventHandler",
+    "InterfaceArrivalEventHandler",
+    "InterfaceRemovalEventHandler",
+    "SystemEventHandler",
+    "DeviceEventHandler",
+    "ImageEventHandler",
+    "ImageListEventHandler",
+    "LoggingEventHandler",
+]
 
 
 @pytest.mark.parametrize("name", HANDLERS)
@@ -28,12 +35,27 @@ def test_only_subclasses_can_be_created(PyCorv, name):
     assert handler.GetEventPayloadDataSize() == 0 and handler.GetEventPayloadData().shape == (0,)
 
 
-@pytest.mark.parametrize("wrapper, args, qualified", [
-    ("DeviceArrivalEventHandler_OnDeviceArrival", (1,), "Corvex::DeviceArrivalEventHandler::OnDeviceArrival"),
-    ("SystemEventHandler_OnInterfaceRemoval", ("x",), "Corvex::SystemEventHandler::OnInterfaceRemoval"),
-    ("DeviceEventHandler_OnDeviceEvent", (_module.gcstring("x"),), "Corvex::DeviceEventHandler::OnDeviceEvent"),
-    ("LoggingEventHandler_OnLogEvent", (None,), None),
-])
+@pytest.mark.parametrize(
+    "wrapper, args, qualified",
+    [
+        (
+            "DeviceArrivalEventHandler_OnDeviceArrival",
+            (1,),
+            "Corvex::DeviceArrivalEventHandler::OnDeviceArrival",
+        ),
+        (
+            "SystemEventHandler_OnInterfaceRemoval",
+            ("x",),
+            "Corvex::SystemEventHandler::OnInterfaceRemoval",
+        ),
+        (
+            "DeviceEventHandler_OnDeviceEvent",
+            (_module.gcstring("x"),),
+            "Corvex::DeviceEventHandler::OnDeviceEvent",
+        ),
+        ("LoggingEventHandler_OnLogEvent", (None,), None),
+    ],
+)
 def test_upcalls_of_pure_callbacks(PyCorv, wrapper, args, qualified):
     cls = getattr(PyCorv, wrapper.split("_")[0])
     handler = type("Sub", (cls,), {})()
@@ -50,13 +72,13 @@ def test_device_event_data_records(PyCorv):
     assert (inference.frameID, inference.confidence, inference.result) == (0, 0.0, 0)
     inference.confidence, inference.result, inference.frameID = 0.5, 7, 2**64 - 1
     assert (inference.frameID, inference.confidence, inference.result) == (2**64 - 1, 0.5, 7)
-    with pytest.raises(TypeError, match=r"DeviceEventInferenceData_confidence_set', argument 2 of type 'float'"):
+    with pytest.raises(
+        TypeError, match=r"DeviceEventInferenceData_confidence_set', argument 2 of type 'float'"
+    ):
         inference.confidence = "high"
     exposure = PyCorv.DeviceEventExposureEndData()
     exposure.frameID = 12
     assert exposure.frameID == 12
-
-
 
 
 def test_image_events_keep_their_images(PyCorv, mono):
@@ -128,9 +150,17 @@ def test_device_events_with_their_payload(PyCorv, mono):
         def OnDeviceEvent(self, eventName):
             payload = self.GetEventPayloadData()
             payload[0] ^= 0xFF  # writeable: the array owns a copy
-            self.seen.append((str(eventName), self.GetDeviceEventName(), self.GetDeviceEventId(),
-                              self.GetEventType(), payload.shape, payload.flags.writeable,
-                              self.GetEventPayloadDataSize()))
+            self.seen.append(
+                (
+                    str(eventName),
+                    self.GetDeviceEventName(),
+                    self.GetDeviceEventId(),
+                    self.GetEventType(),
+                    payload.shape,
+                    payload.flags.writeable,
+                    self.GetEventPayloadDataSize(),
+                )
+            )
             self.done.set()
 
     handler = ExposureEnd()
@@ -147,7 +177,9 @@ def test_device_events_with_their_payload(PyCorv, mono):
         mono.EventNotification.SetValue(PyCorv.EventNotification_Off)
     name, sdk_name, event_id, event_type, shape, writeable, size = handler.seen[0]
     assert name == sdk_name == "EventExposureEnd" and event_id != 0
-    assert event_type == PyCorv.CORVEX_EVENT_DEVICE and writeable and shape == (size,) and size >= 16
+    assert (
+        event_type == PyCorv.CORVEX_EVENT_DEVICE and writeable and shape == (size,) and size >= 16
+    )
 
 
 def test_callback_errors_stay_out_of_python_threads(PyCorv, mono):
@@ -198,10 +230,18 @@ def test_logging_events(PyCorv, system, mono):
         system.SetLoggingEventPriorityLevel(level)
     record = next(r for r in log.records if "Acquisition started" in r.GetLogMessage())
     assert isinstance(record, PyCorv.LoggingEventDataPtr) and record.IsValid()
-    texts = [record.GetCategoryName(), record.GetPriorityName(), record.GetTimestamp(), record.GetThreadName(),
-             record.GetLogMessage()]
+    texts = [
+        record.GetCategoryName(),
+        record.GetPriorityName(),
+        record.GetTimestamp(),
+        record.GetThreadName(),
+        record.GetLogMessage(),
+    ]
     assert all(isinstance(text, str) for text in texts)
-    assert record.GetPriority() == PyCorv.LOG_LEVEL_INFO and "Acquisition started" in record.GetLogMessage()
+    assert (
+        record.GetPriority() == PyCorv.LOG_LEVEL_INFO
+        and "Acquisition started" in record.GetLogMessage()
+    )
     assert _PyCorv.LoggingEventData_GetLogMessage(record.__deref__()) == record.GetLogMessage()
 
 

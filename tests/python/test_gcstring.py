@@ -1,9 +1,8 @@
 """The GenICam string class as a wrapped object."""
 
-import pytest
-
 import _PyCorv as m
 import PyCorv
+import pytest
 
 NPOS = 2**64 - 1
 
@@ -12,14 +11,17 @@ def text(obj):
     return m.gcstring_c_str(obj)
 
 
-@pytest.mark.parametrize("args, content", [
-    ((), ""),
-    (("abc",), "abc"),
-    (("abcdef", 2), "ab"),
-    ((3, "x"), "xxx"),
-    ((3, 120), "xxx"),
-    ((0, "x"), ""),
-])
+@pytest.mark.parametrize(
+    "args, content",
+    [
+        ((), ""),
+        (("abc",), "abc"),
+        (("abcdef", 2), "ab"),
+        ((3, "x"), "xxx"),
+        ((3, 120), "xxx"),
+        ((0, "x"), ""),
+    ],
+)
 def test_constructors(args, content):
     obj = m.new_gcstring(*args)
     assert obj.own() is True
@@ -49,8 +51,11 @@ def test_ordering_takes_gcstring_objects():
     assert m.gcstring_compare(a, b) < 0 < m.gcstring_compare(b, a)
     assert m.gcstring_compare(a, m.new_gcstring("a")) == 0
     assert (m.gcstring___lt__(a, b), m.gcstring___gt__(a, b)) == (True, False)
-    with pytest.raises(TypeError, match="^in method 'gcstring___lt__', argument 2 of type "
-                                        "'Corvex::GenICam::gcstring const &'$"):
+    with pytest.raises(
+        TypeError,
+        match="^in method 'gcstring___lt__', argument 2 of type "
+        "'Corvex::GenICam::gcstring const &'$",
+    ):
         m.gcstring___lt__(a, "b")
 
 
@@ -68,7 +73,9 @@ def test_swap():
     assert (text(a), text(b)) == ("right", "left")
 
 
-@pytest.mark.parametrize("args, content", [((), "abcdef"), ((2,), "cdef"), ((2, 3), "cde"), ((6,), "")])
+@pytest.mark.parametrize(
+    "args, content", [((), "abcdef"), ((2,), "cdef"), ((2, 3), "cde"), ((6,), "")]
+)
 def test_substr_forms_and_defaults(args, content):
     obj = m.new_gcstring("abcdef")
     part = m.gcstring_substr(obj, *args)
@@ -76,16 +83,19 @@ def test_substr_forms_and_defaults(args, content):
     assert part.c_str() == content
 
 
-@pytest.mark.parametrize("args, position", [
-    (("",), NPOS),           # the empty str is the NUL character: the char form
-    (("c",), 2),
-    ((99,), 2),              # an int is a char too
-    (("ca",), 2),
-    (("c", 3), 5),
-    (("ca", 3), NPOS),
-    (("cax", 0, 2), 2),
-    (("z",), NPOS),
-])
+@pytest.mark.parametrize(
+    "args, position",
+    [
+        (("",), NPOS),  # the empty str is the NUL character: the char form
+        (("c",), 2),
+        ((99,), 2),  # an int is a char too
+        (("ca",), 2),
+        (("c", 3), 5),
+        (("ca", 3), NPOS),
+        (("cax", 0, 2), 2),
+        (("z",), NPOS),
+    ],
+)
 def test_find_dispatch(args, position):
     obj = m.new_gcstring("abcabcd")
     assert m.gcstring_find(obj, *args) == position
@@ -103,12 +113,15 @@ def test_find_with_gcstring_objects():
     assert m.gcstring_find_first_not_of(obj, m.new_gcstring("abcd")) == NPOS
 
 
-@pytest.mark.parametrize("method, args, content", [
-    (m.gcstring_assign, ("xyz",), "xyz"),
-    (m.gcstring_assign, ("xyz", 2), "xy"),
-    (m.gcstring_assign, (2, "q"), "qq"),
-    (m.gcstring_append, (2, "q"), "abqq"),
-])
+@pytest.mark.parametrize(
+    "method, args, content",
+    [
+        (m.gcstring_assign, ("xyz",), "xyz"),
+        (m.gcstring_assign, ("xyz", 2), "xy"),
+        (m.gcstring_assign, (2, "q"), "qq"),
+        (m.gcstring_append, (2, "q"), "abqq"),
+    ],
+)
 def test_assign_and_append_return_the_same_string(method, args, content):
     obj = PyCorv.gcstring("ab")
     same = method(obj, *args)

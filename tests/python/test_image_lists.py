@@ -1,9 +1,8 @@
 """Image lists: a sequence of counted images, subclassable in Python."""
 
-import pytest
-
 import _PyCorv
-from camera_support import PyCorv, system, cameras, mono, color  # noqa: F401  (fixtures)
+import pytest
+from camera_support import PyCorv, cameras, color, mono, system  # noqa: F401  (fixtures)
 
 
 @pytest.fixture
@@ -48,17 +47,26 @@ def test_list_errors(PyCorv, images):
         parts[1]
     with pytest.raises(PyCorv.CorvexException):
         parts.GetByIndex(1)
-    with pytest.raises(OverflowError, match=r"in method 'ImageList_GetByIndex', argument 2 of type 'unsigned int'"):
+    with pytest.raises(
+        OverflowError, match=r"in method 'ImageList_GetByIndex', argument 2 of type 'unsigned int'"
+    ):
         parts.GetByIndex(-1)
-    with pytest.raises(OverflowError, match=r"in method 'IImageList___getitem__', argument 2 of type 'size_t'"):
+    with pytest.raises(
+        OverflowError, match=r"in method 'IImageList___getitem__', argument 2 of type 'size_t'"
+    ):
         parts[-1]
     with pytest.raises(ValueError) as info:
         parts.Add(None)
-    assert str(info.value) == "invalid null reference in method 'ImageList_Add', argument 2 of type 'Corvex::ImagePtr'"
+    assert (
+        str(info.value)
+        == "invalid null reference in method 'ImageList_Add', argument 2 of type 'Corvex::ImagePtr'"
+    )
     with pytest.raises(NotImplementedError) as info:
         PyCorv.ImageList("x")
-    assert str(info.value).endswith("    Corvex::ImageList::ImageList()\n"
-                                    "    Corvex::ImageList::ImageList(PyObject *,Corvex::ImageList const &)\n")
+    assert str(info.value).endswith(
+        "    Corvex::ImageList::ImageList()\n"
+        "    Corvex::ImageList::ImageList(PyObject *,Corvex::ImageList const &)\n"
+    )
     with pytest.raises(PyCorv.CorvexException):
         parts.GetByPixelFormat(PyCorv.PixelFormat_RGB8)
 

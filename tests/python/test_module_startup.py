@@ -1,10 +1,9 @@
 """Module start-up: the link variables, the exception class, the constants and
 the method table with its docstrings."""
 
-import pytest
-
 import _PyCorv
 import PyCorv
+import pytest
 
 UINT64_MAX = 2**64 - 1
 TEXT_CONSTANTS = {
@@ -17,6 +16,7 @@ TEXT_CONSTANTS = {
 
 
 # ---- cvar ---------------------------------------------------------------------
+
 
 def test_cvar_lists_its_variables_newest_first():
     cvar = _PyCorv.cvar
@@ -47,7 +47,9 @@ def test_cvar_variables_are_read_only(name):
     assert getattr(cvar, name) == before
 
 
-@pytest.mark.parametrize("name", ["no_such_variable", "__class__", "__dict__", "EVENT_TIMEOUT_none"])
+@pytest.mark.parametrize(
+    "name", ["no_such_variable", "__class__", "__dict__", "EVENT_TIMEOUT_none"]
+)
 def test_cvar_unknown_names(name):
     message = "Unknown C global variable '%s'" % name
     with pytest.raises(AttributeError) as read:
@@ -59,24 +61,30 @@ def test_cvar_unknown_names(name):
 
 # ---- CorvexException ----------------------------------------------------------
 
+
 def test_exception_class_shape():
     cls = _PyCorv.CorvexException
     assert cls.__bases__ == (Exception,)
     assert cls.__module__ == "_PyCorv" and cls.__name__ == "CorvexException"
     assert repr(cls) == "<class '_PyCorv.CorvexException'>"
-    assert cls.__doc__ == ("Exception class for the PyCorv module. This class has these attributes: "
-                           "message, errorcode, fullmessage")
+    assert cls.__doc__ == (
+        "Exception class for the PyCorv module. This class has these attributes: "
+        "message, errorcode, fullmessage"
+    )
     assert PyCorv.CorvexException is cls
 
 
 def test_exception_attributes_start_empty(fresh_python):
-    result = fresh_python("import _PyCorv as m; E = m.CorvexException; "
-                          "print(repr((E.errorcode, E.message, E.fullmessage)))")
+    result = fresh_python(
+        "import _PyCorv as m; E = m.CorvexException; "
+        "print(repr((E.errorcode, E.message, E.fullmessage)))"
+    )
     assert result.returncode == 0, result.stderr
     assert result.stdout == "(0, '', '')\n"
 
 
 # ---- constants ----------------------------------------------------------------
+
 
 def test_constant_count_and_kinds():
     names = PyCorv._constant_names
@@ -89,39 +97,42 @@ def test_constant_count_and_kinds():
     assert module_ints == set(names) - set(texts)
 
 
-@pytest.mark.parametrize("name, value", [
-    ("CORVEX_ERR_SUCCESS", 0),
-    ("CORVEX_ERR_TIMEOUT", -1011),
-    ("GENICAM_ERR_TIMEOUT", -2007),
-    ("GENICAM_ERR_BAD_ALLOCATION", -2010),
-    ("CORVEX_ERR_CUSTOM_ID", -10000),
-    ("FROM_FILE_EXT", -1),
-    ("IMAGE_FILE_FORMAT_FORCE_32BITS", 2147483647),
-    ("TIFFOption_JPEG", 8),
-    ("LOG_LEVEL_OFF", -1),
-    ("ACTION_COMMAND_STATUS_ERROR", 36863),
-    ("AcquisitionMode_MultiFrame", 2),
-    ("NUM_ACQUISITIONMODE", 3),
-    ("PixelFormat_Mono8", 0),
-    ("PixelFormat_GB12", 252),
-    ("UNKNOWN_PIXELFORMAT", 253),
-    ("NUM_PIXELFORMAT", 254),
-    ("SerialPortParity_None", 0),
-    ("Yes", 1),
-    ("No", 0),
-    ("_UndefinedVisibility", 99),
-    ("xvAll", -1),
-    ("_UndefinedEXMLValidation", 134217728),
-    ("_Undefined", -1),
-    ("USE_TEMP_CACHE_FILE", 1),
-    ("StreamMode_MVA", 2),
-    ("NUMSTREAMMODE", 3),
-    ("GevCCP_EnumEntry_GevCCP_ControlAccess", 2),
-    ("NUMTLTYPE", 7),
-    ("ZELOX_CORVEX_VERSION_BUILD", 128),
-    ("ImageUtilityHeatmap_HEATMAP_WHITE", 7),
-    ("ImageUtilityPolarization_QUADRANT_I135", 3),
-])
+@pytest.mark.parametrize(
+    "name, value",
+    [
+        ("CORVEX_ERR_SUCCESS", 0),
+        ("CORVEX_ERR_TIMEOUT", -1011),
+        ("GENICAM_ERR_TIMEOUT", -2007),
+        ("GENICAM_ERR_BAD_ALLOCATION", -2010),
+        ("CORVEX_ERR_CUSTOM_ID", -10000),
+        ("FROM_FILE_EXT", -1),
+        ("IMAGE_FILE_FORMAT_FORCE_32BITS", 2147483647),
+        ("TIFFOption_JPEG", 8),
+        ("LOG_LEVEL_OFF", -1),
+        ("ACTION_COMMAND_STATUS_ERROR", 36863),
+        ("AcquisitionMode_MultiFrame", 2),
+        ("NUM_ACQUISITIONMODE", 3),
+        ("PixelFormat_Mono8", 0),
+        ("PixelFormat_GB12", 252),
+        ("UNKNOWN_PIXELFORMAT", 253),
+        ("NUM_PIXELFORMAT", 254),
+        ("SerialPortParity_None", 0),
+        ("Yes", 1),
+        ("No", 0),
+        ("_UndefinedVisibility", 99),
+        ("xvAll", -1),
+        ("_UndefinedEXMLValidation", 134217728),
+        ("_Undefined", -1),
+        ("USE_TEMP_CACHE_FILE", 1),
+        ("StreamMode_MVA", 2),
+        ("NUMSTREAMMODE", 3),
+        ("GevCCP_EnumEntry_GevCCP_ControlAccess", 2),
+        ("NUMTLTYPE", 7),
+        ("ZELOX_CORVEX_VERSION_BUILD", 128),
+        ("ImageUtilityHeatmap_HEATMAP_WHITE", 7),
+        ("ImageUtilityPolarization_QUADRANT_I135", 3),
+    ],
+)
 def test_constant_values(name, value):
     assert getattr(_PyCorv, name) == value
     assert getattr(PyCorv, name) == value
@@ -135,14 +146,22 @@ def test_count_constants_follow_their_family(name):
 def test_exception_class_is_installed_inside_the_constants():
     names = list(vars(_PyCorv))
     at = names.index("CorvexException")
-    assert names[at - 1:at + 2] == ["CCM_APPLICATION_MICROSCOPY", "CorvexException", "LUTSelector_LUT1"]
+    assert names[at - 1 : at + 2] == [
+        "CCM_APPLICATION_MICROSCOPY",
+        "CorvexException",
+        "LUTSelector_LUT1",
+    ]
 
 
 # ---- method table -------------------------------------------------------------
 
+
 def flat_functions():
-    return {name: value for name, value in vars(_PyCorv).items()
-            if type(value).__name__ == "builtin_function_or_method"}
+    return {
+        name: value
+        for name, value in vars(_PyCorv).items()
+        if type(value).__name__ == "builtin_function_or_method"
+    }
 
 
 def test_module_has_no_docstring():
@@ -151,15 +170,23 @@ def test_module_has_no_docstring():
 
 def test_registration_entries_have_no_docstring():
     registrations = {name for name in flat_functions() if name.endswith("_swigregister")}
-    proxies = {name for name, value in vars(PyCorv).items() if isinstance(value, type) and hasattr(value, "thisown")}
-    assert {name[:-len("_swigregister")] for name in registrations} == proxies
+    proxies = {
+        name
+        for name, value in vars(PyCorv).items()
+        if isinstance(value, type) and hasattr(value, "thisown")
+    }
+    assert {name[: -len("_swigregister")] for name in registrations} == proxies
     assert all(getattr(_PyCorv, name).__doc__ is None for name in registrations)
     assert _PyCorv.SWIG_PyInstanceMethod_New.__doc__ is None
 
 
 def test_every_wrapper_has_a_signature_docstring():
     for name, function in flat_functions().items():
-        if name.endswith("_swigregister") or name.startswith("disown_") or name == "SWIG_PyInstanceMethod_New":
+        if (
+            name.endswith("_swigregister")
+            or name.startswith("disown_")
+            or name == "SWIG_PyInstanceMethod_New"
+        ):
             continue
         doc = function.__doc__
         assert doc, name
@@ -168,40 +195,58 @@ def test_every_wrapper_has_a_signature_docstring():
             assert "\n" not in doc and doc.startswith(name + "()"), name
 
 
-@pytest.mark.parametrize("function, doc", [
-    (_PyCorv.GetGenICamCacheFolder, "GetGenICamCacheFolder() -> gcstring"),
-    (_PyCorv.gcstring__npos, "gcstring__npos() -> size_t"),
-    (_PyCorv.LibraryVersion_major_set,
-     "\nLibraryVersion_major_set(self, major)\n\nParameters\n----------\n"
-     "self: Corvex::LibraryVersion *\nmajor: unsigned int\n\n"),
-    (_PyCorv.Version_t_SubMinor_get,
-     "\nVersion_t_SubMinor_get(self) -> uint16_t\n\nParameters\n----------\nself: Corvex::GenICam::Version_t *\n\n"),
-    (_PyCorv.gcstring_substr,
-     "\nsubstr(offset=0, count=npos) -> gcstring\n\nParameters\n----------\noffset: size_t\ncount: size_t\n\n"
-     "substr(offset) -> gcstring\n\nParameters\n----------\noffset: size_t\n\n"
-     "gcstring_substr(self) -> gcstring\n\nParameters\n----------\nself: Corvex::GenICam::gcstring const *\n\n"),
-    (_PyCorv.new_gcstring,
-     "\ngcstring() -> gcstring\n"
-     "gcstring(pc) -> gcstring\n\nParameters\n----------\npc: char const *\n\n"
-     "gcstring(pc, n) -> gcstring\n\nParameters\n----------\npc: char const *\nn: size_t\n\n"
-     "gcstring(count, ch) -> gcstring\n\nParameters\n----------\ncount: size_t\nch: char\n\n"
-     "new_gcstring(str) -> gcstring\n\nParameters\n----------\nstr: Corvex::GenICam::gcstring const &\n\n"),
-])
+@pytest.mark.parametrize(
+    "function, doc",
+    [
+        (_PyCorv.GetGenICamCacheFolder, "GetGenICamCacheFolder() -> gcstring"),
+        (_PyCorv.gcstring__npos, "gcstring__npos() -> size_t"),
+        (
+            _PyCorv.LibraryVersion_major_set,
+            "\nLibraryVersion_major_set(self, major)\n\nParameters\n----------\n"
+            "self: Corvex::LibraryVersion *\nmajor: unsigned int\n\n",
+        ),
+        (
+            _PyCorv.Version_t_SubMinor_get,
+            "\nVersion_t_SubMinor_get(self) -> uint16_t\n\nParameters\n----------\nself: Corvex::GenICam::Version_t *\n\n",
+        ),
+        (
+            _PyCorv.gcstring_substr,
+            "\nsubstr(offset=0, count=npos) -> gcstring\n\nParameters\n----------\noffset: size_t\ncount: size_t\n\n"
+            "substr(offset) -> gcstring\n\nParameters\n----------\noffset: size_t\n\n"
+            "gcstring_substr(self) -> gcstring\n\nParameters\n----------\nself: Corvex::GenICam::gcstring const *\n\n",
+        ),
+        (
+            _PyCorv.new_gcstring,
+            "\ngcstring() -> gcstring\n"
+            "gcstring(pc) -> gcstring\n\nParameters\n----------\npc: char const *\n\n"
+            "gcstring(pc, n) -> gcstring\n\nParameters\n----------\npc: char const *\nn: size_t\n\n"
+            "gcstring(count, ch) -> gcstring\n\nParameters\n----------\ncount: size_t\nch: char\n\n"
+            "new_gcstring(str) -> gcstring\n\nParameters\n----------\nstr: Corvex::GenICam::gcstring const &\n\n",
+        ),
+    ],
+)
 def test_docstring_format(function, doc):
     assert function.__doc__ == doc
 
 
 def test_docstring_reference_text_follows_the_blocks():
     doc = _PyCorv.GetFiles.__doc__
-    blocks = ("\nGetFiles(FileTemplate, DirectoriesOnly=False)\n\nParameters\n----------\n"
-              "FileTemplate: Corvex::GenICam::gcstring const &\nDirectoriesOnly: bool const\n\n"
-              "GetFiles(FileTemplate)\n\nParameters\n----------\nFileTemplate: Corvex::GenICam::gcstring const &\n\n")
-    reference = ("\nCorvex::GenICam::GetFiles(Corvex::GenICam::gcstring const &,"
-                 "Corvex::GenICam::gcstring_vector &,bool const)\n\n")
+    blocks = (
+        "\nGetFiles(FileTemplate, DirectoriesOnly=False)\n\nParameters\n----------\n"
+        "FileTemplate: Corvex::GenICam::gcstring const &\nDirectoriesOnly: bool const\n\n"
+        "GetFiles(FileTemplate)\n\nParameters\n----------\nFileTemplate: Corvex::GenICam::gcstring const &\n\n"
+    )
+    reference = (
+        "\nCorvex::GenICam::GetFiles(Corvex::GenICam::gcstring const &,"
+        "Corvex::GenICam::gcstring_vector &,bool const)\n\n"
+    )
     assert doc.startswith(blocks + reference)
     assert doc.endswith("\n") and not doc.endswith("\n\n")
     # A member with a result names its type on a line of its own first.
-    assert "\n\ngcstring\nCorvex::GenICam::UrlEncode(Corvex::GenICam::gcstring const &)\n\n" in _PyCorv.UrlEncode.__doc__
+    assert (
+        "\n\ngcstring\nCorvex::GenICam::UrlEncode(Corvex::GenICam::gcstring const &)\n\n"
+        in _PyCorv.UrlEncode.__doc__
+    )
 
 
 def test_instance_method_maker_takes_exactly_one_argument():

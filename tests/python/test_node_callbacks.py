@@ -5,10 +5,9 @@ errors raised in the callback, and callbacks that go away while registered."""
 import gc
 import threading
 
-import pytest
-
 import _PyCorv as m
 import PyCorv
+import pytest
 
 CorvexException = m.CorvexException
 
@@ -56,8 +55,15 @@ def test_callbacks_read_nodes_while_threads_write(bench):
     seen = []
 
     class Reads(PyCorv.NodeCallback):
-        def CallbackFunction(self, node):  # calls back into the node map from inside its notification
-            seen.append((PyCorv.CIntegerPtr(node).GetValue(), PyCorv.CIntegerPtr(bench.node("Width")).GetValue()))
+        def CallbackFunction(
+            self, node
+        ):  # calls back into the node map from inside its notification
+            seen.append(
+                (
+                    PyCorv.CIntegerPtr(node).GetValue(),
+                    PyCorv.CIntegerPtr(bench.node("Width")).GetValue(),
+                )
+            )
 
     callback = Reads()
     PyCorv.RegisterNodeCallback(bench.node("Boost"), callback)
@@ -73,7 +79,9 @@ def test_callbacks_read_nodes_while_threads_write(bench):
     for writer in writers:
         writer.join()
     PyCorv.DeregisterNodeCallback(callback)
-    assert len(seen) == 150 and all(boost in range(10) and width in range(10) for boost, width in seen)
+    assert len(seen) == 150 and all(
+        boost in range(10) and width in range(10) for boost, width in seen
+    )
 
 
 def test_a_change_of_an_input_reaches_the_dependent_node(bench):
@@ -101,9 +109,14 @@ def test_deregistration_is_last_in_first_out(bench):
     assert recorder.names() == []
     with pytest.raises(CorvexException) as error:
         PyCorv.DeregisterNodeCallback(recorder)
-    assert (error.value.errorcode, error.value.message) == (m.CORVEX_ERR_NOT_INITIALIZED, "Callback function already "
-                                                                                          "deregistered.")
-    assert CorvexException.errorcode == -1002 and "NodeCallback::GetCallbackAddr" in CorvexException.fullmessage
+    assert (error.value.errorcode, error.value.message) == (
+        m.CORVEX_ERR_NOT_INITIALIZED,
+        "Callback function already deregistered.",
+    )
+    assert (
+        CorvexException.errorcode == -1002
+        and "NodeCallback::GetCallbackAddr" in CorvexException.fullmessage
+    )
     with pytest.raises(CorvexException):
         PyCorv.DeregisterNodeCallback(recorder)  # still nothing to remove
 
@@ -125,19 +138,24 @@ class Raises(PyCorv.NodeCallback):
         raise ValueError("no %s today" % node.GetName())
 
 
-@pytest.mark.parametrize("write", [
-    lambda b: PyCorv.CIntegerPtr(b.node("Gain")).SetValue(6),
-    lambda b: m.IInteger_SetValue(b.iface("Gain"), 6, True),
-    lambda b: m.INode_InvalidateNode(b.node("Gain")),
-], ids=["pointer", "interface", "invalidate"])
+@pytest.mark.parametrize(
+    "write",
+    [
+        lambda b: PyCorv.CIntegerPtr(b.node("Gain")).SetValue(6),
+        lambda b: m.IInteger_SetValue(b.iface("Gain"), 6, True),
+        lambda b: m.INode_InvalidateNode(b.node("Gain")),
+    ],
+    ids=["pointer", "interface", "invalidate"],
+)
 def test_an_error_in_the_callback_fails_the_write(bench, write):
     callback = Raises()
     PyCorv.RegisterNodeCallback(bench.node("Gain"), callback)
     for _ in range(2):  # the registration stays in place
         with pytest.raises(RuntimeError) as error:
             write(bench)
-        assert str(error.value) == ("SWIG director method error. In method 'CallbackFunction': "
-                                    "ValueError: no Gain today")
+        assert str(error.value) == (
+            "SWIG director method error. In method 'CallbackFunction': ValueError: no Gain today"
+        )
     PyCorv.DeregisterNodeCallback(callback)
     write(bench)
 
@@ -148,13 +166,18 @@ def test_an_upcall_reaches_the_pure_virtual_method(bench):
             PyCorv.NodeCallback.CallbackFunction(self, node)
 
     callback = Upcall()
-    with pytest.raises(RuntimeError, match="^SWIG director pure virtual method called NodeCallback::CallbackFunction$"):
+    with pytest.raises(
+        RuntimeError,
+        match="^SWIG director pure virtual method called NodeCallback::CallbackFunction$",
+    ):
         callback.CallbackFunction(bench.node("Gain"))
     PyCorv.RegisterNodeCallback(bench.node("Gain"), callback)
     with pytest.raises(RuntimeError) as error:
         PyCorv.CIntegerPtr(bench.node("Gain")).SetValue(6)
-    assert str(error.value) == ("SWIG director method error. In method 'CallbackFunction': RuntimeError: "
-                                "SWIG director pure virtual method called NodeCallback::CallbackFunction")
+    assert str(error.value) == (
+        "SWIG director method error. In method 'CallbackFunction': RuntimeError: "
+        "SWIG director pure virtual method called NodeCallback::CallbackFunction"
+    )
     PyCorv.DeregisterNodeCallback(callback)
 
 
@@ -204,22 +227,46 @@ class SkipsInit(PyCorv.NodeCallback):
         pass
 
 
-@pytest.mark.parametrize("call, error, message", [
-    (lambda b: PyCorv.RegisterNodeCallback(None, Recorder()), TypeError,
-     "in method 'RegisterNodeCallback', argument 1 of type 'Corvex::GenApi::INode *'"),
-    (lambda b: PyCorv.RegisterNodeCallback(b.map, Recorder()), TypeError,
-     "in method 'RegisterNodeCallback', argument 1 of type 'Corvex::GenApi::INode *'"),
-    (lambda b: PyCorv.RegisterNodeCallback(b.node("Gain"), 5), TypeError,
-     "in method 'RegisterNodeCallback', argument 2 of type 'NodeCallback &'"),
-    (lambda b: PyCorv.RegisterNodeCallback(b.node("Gain"), SkipsInit()), TypeError,
-     "in method 'RegisterNodeCallback', argument 2 of type 'NodeCallback &'"),
-    (lambda b: PyCorv.RegisterNodeCallback(b.node("Gain"), None), ValueError,
-     "invalid null reference in method 'RegisterNodeCallback', argument 2 of type 'NodeCallback &'"),
-    (lambda b: PyCorv.DeregisterNodeCallback(None), ValueError,
-     "invalid null reference in method 'DeregisterNodeCallback', argument 1 of type 'NodeCallback &'"),
-    (lambda b: PyCorv.DeregisterNodeCallback(b.node("Gain")), TypeError,
-     "in method 'DeregisterNodeCallback', argument 1 of type 'NodeCallback &'"),
-])
+@pytest.mark.parametrize(
+    "call, error, message",
+    [
+        (
+            lambda b: PyCorv.RegisterNodeCallback(None, Recorder()),
+            TypeError,
+            "in method 'RegisterNodeCallback', argument 1 of type 'Corvex::GenApi::INode *'",
+        ),
+        (
+            lambda b: PyCorv.RegisterNodeCallback(b.map, Recorder()),
+            TypeError,
+            "in method 'RegisterNodeCallback', argument 1 of type 'Corvex::GenApi::INode *'",
+        ),
+        (
+            lambda b: PyCorv.RegisterNodeCallback(b.node("Gain"), 5),
+            TypeError,
+            "in method 'RegisterNodeCallback', argument 2 of type 'NodeCallback &'",
+        ),
+        (
+            lambda b: PyCorv.RegisterNodeCallback(b.node("Gain"), SkipsInit()),
+            TypeError,
+            "in method 'RegisterNodeCallback', argument 2 of type 'NodeCallback &'",
+        ),
+        (
+            lambda b: PyCorv.RegisterNodeCallback(b.node("Gain"), None),
+            ValueError,
+            "invalid null reference in method 'RegisterNodeCallback', argument 2 of type 'NodeCallback &'",
+        ),
+        (
+            lambda b: PyCorv.DeregisterNodeCallback(None),
+            ValueError,
+            "invalid null reference in method 'DeregisterNodeCallback', argument 1 of type 'NodeCallback &'",
+        ),
+        (
+            lambda b: PyCorv.DeregisterNodeCallback(b.node("Gain")),
+            TypeError,
+            "in method 'DeregisterNodeCallback', argument 1 of type 'NodeCallback &'",
+        ),
+    ],
+)
 def test_argument_errors(bench, call, error, message):
     with pytest.raises(error) as info:
         call(bench)

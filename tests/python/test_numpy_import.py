@@ -50,19 +50,38 @@ def table(abi=0x1000009, feature=0xC, endian=1):
     return FAKE_TABLE.format(abi=abi, feature=feature, endian=endian)
 
 
-@pytest.mark.parametrize("multiarray, reason", [
-    (None, "ImportError: " + IMPORT_FAILED),
-    ("raise ImportError('broken build')", "ImportError: " + IMPORT_FAILED),
-    ("", "AttributeError: _ARRAY_API not found"),
-    ("_ARRAY_API = 5", "RuntimeError: _ARRAY_API is not PyCapsule object"),
-    (table(abi=0x1000008),
-     "RuntimeError: module compiled against ABI version 0x1000009 but this version of numpy is 0x1000008"),
-    (table(feature=0xB), "RuntimeError: module compiled against API version 0xc but this version of numpy is 0xb"),
-    (table(endian=0), "RuntimeError: FATAL: module compiled as unknown endian"),
-    (table(endian=2),
-     "RuntimeError: FATAL: module compiled as little endian, but detected different endianness at runtime"),
-], ids=["no-multiarray", "multiarray-raises", "no-api", "api-not-capsule", "abi", "feature", "unknown-endian",
-        "big-endian"])
+@pytest.mark.parametrize(
+    "multiarray, reason",
+    [
+        (None, "ImportError: " + IMPORT_FAILED),
+        ("raise ImportError('broken build')", "ImportError: " + IMPORT_FAILED),
+        ("", "AttributeError: _ARRAY_API not found"),
+        ("_ARRAY_API = 5", "RuntimeError: _ARRAY_API is not PyCapsule object"),
+        (
+            table(abi=0x1000008),
+            "RuntimeError: module compiled against ABI version 0x1000009 but this version of numpy is 0x1000008",
+        ),
+        (
+            table(feature=0xB),
+            "RuntimeError: module compiled against API version 0xc but this version of numpy is 0xb",
+        ),
+        (table(endian=0), "RuntimeError: FATAL: module compiled as unknown endian"),
+        (
+            table(endian=2),
+            "RuntimeError: FATAL: module compiled as little endian, but detected different endianness at runtime",
+        ),
+    ],
+    ids=[
+        "no-multiarray",
+        "multiarray-raises",
+        "no-api",
+        "api-not-capsule",
+        "abi",
+        "feature",
+        "unknown-endian",
+        "big-endian",
+    ],
+)
 def test_unusable_numpy_fails_the_import(tmp_path, fresh_python, multiarray, reason):
     result = fresh_python(PROBE, path=[fake_numpy(tmp_path, multiarray)])
     assert result.stdout == "ImportError: %s\n" % IMPORT_FAILED

@@ -2,11 +2,10 @@
 
 import sys
 
-import pytest
-
 import _PyCorv
 import PyCorv
 import PyCorvPeer
+import pytest
 
 LEAK = "swig/python detected a memory leak of type '%s', no destructor found.\n"
 
@@ -19,7 +18,10 @@ def test_type_of_pointer_objects():
     pointer_type = type(PyCorv.LibraryVersion().this)
     assert pointer_type.__name__ == "SwigPyObject"
     assert pointer_type.__doc__ == "Swig object carries a C/C++ instance pointer"
-    docs = {name: getattr(pointer_type, name).__doc__ for name in ["disown", "acquire", "own", "append", "next"]}
+    docs = {
+        name: getattr(pointer_type, name).__doc__
+        for name in ["disown", "acquire", "own", "append", "next"]
+    }
     assert docs == {
         "disown": "releases ownership of the pointer",
         "acquire": "acquires ownership of the pointer",
@@ -31,12 +33,15 @@ def test_type_of_pointer_objects():
         type("Derived", (pointer_type,), {})
 
 
-@pytest.mark.parametrize("make, type_name", [
-    (lambda: PyCorv.LibraryVersion().this, "Corvex::LibraryVersion *"),
-    (lambda: _PyCorv.new_gcstring("x"), "Corvex::GenICam::gcstring *"),
-    (lambda: PyCorvPeer.Record().reserved, "unsigned int *"),
-    (lambda: _PyCorv.node_vector_at(_PyCorv.new_node_vector(1), 0), "Corvex::GenApi::INode **"),
-])
+@pytest.mark.parametrize(
+    "make, type_name",
+    [
+        (lambda: PyCorv.LibraryVersion().this, "Corvex::LibraryVersion *"),
+        (lambda: _PyCorv.new_gcstring("x"), "Corvex::GenICam::gcstring *"),
+        (lambda: PyCorvPeer.Record().reserved, "unsigned int *"),
+        (lambda: _PyCorv.node_vector_at(_PyCorv.new_node_vector(1), 0), "Corvex::GenApi::INode **"),
+    ],
+)
 def test_representation_shows_display_name_and_own_address(make, type_name):
     pointer = make()
     assert repr(pointer) == str(pointer) == pointer.__repr__() == expected_repr(pointer, type_name)
@@ -66,7 +71,12 @@ def test_comparison_by_address():
     assert (same == text, same != text) == (True, False)
     assert (other == text, other != text) == (False, True)
     assert text != 5 and not text == int(text)
-    for compare in [lambda: text < same, lambda: text <= same, lambda: text > other, lambda: text >= other]:
+    for compare in [
+        lambda: text < same,
+        lambda: text <= same,
+        lambda: text > other,
+        lambda: text >= other,
+    ]:
         with pytest.raises(TypeError):
             compare()
 
@@ -98,24 +108,33 @@ def test_ownership_flag():
     pointer.acquire()
 
 
-@pytest.mark.parametrize("call", [
-    lambda p: p.own(True, False),
-    lambda p: p.disown(1),
-    lambda p: p.acquire(1),
-    lambda p: p.next(1),
-    lambda p: p.append(),
-])
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda p: p.own(True, False),
+        lambda p: p.disown(1),
+        lambda p: p.acquire(1),
+        lambda p: p.next(1),
+        lambda p: p.append(),
+    ],
+)
 def test_ownership_methods_check_their_arguments(call):
     with pytest.raises(TypeError):
         call(_PyCorv.new_gcstring())
 
 
-@pytest.mark.parametrize("make, type_name", [
-    (PyCorv.Version_t, "Corvex::GenICam::Version_t *"),
-    (_PyCorv.new_Version_t, "Corvex::GenICam::Version_t *"),
-    (PyCorv.EAccessModeClass, "Corvex::GenApi::EAccessModeClass *"),
-    (lambda: _PyCorv.node_vector_begin(_PyCorv.new_node_vector()), "Corvex::GenApi::node_vector::iterator *"),
-])
+@pytest.mark.parametrize(
+    "make, type_name",
+    [
+        (PyCorv.Version_t, "Corvex::GenICam::Version_t *"),
+        (_PyCorv.new_Version_t, "Corvex::GenICam::Version_t *"),
+        (PyCorv.EAccessModeClass, "Corvex::GenApi::EAccessModeClass *"),
+        (
+            lambda: _PyCorv.node_vector_begin(_PyCorv.new_node_vector()),
+            "Corvex::GenApi::node_vector::iterator *",
+        ),
+    ],
+)
 def test_owned_object_without_destructor_reports_a_leak(capfd, make, type_name):
     capfd.readouterr()
     obj = make()
@@ -155,7 +174,9 @@ def test_dropping_an_owner_destroys_once(destroy_calls):
     pointer = _PyCorv.new_Version_t()
     address = int(pointer)
     del pointer
-    assert destroy_calls == [(address, False, "<Swig Object of type 'Corvex::GenICam::Version_t *'")]
+    assert destroy_calls == [
+        (address, False, "<Swig Object of type 'Corvex::GenICam::Version_t *'")
+    ]
     disowned = _PyCorv.new_Version_t()
     disowned.disown()
     del disowned

@@ -2,10 +2,9 @@
 
 import re
 
-import pytest
-
 import _PyCorv
 import PyCorv
+import pytest
 
 
 def test_results_come_back_as_registered_classes():
@@ -18,11 +17,14 @@ def test_results_come_back_as_registered_classes():
     assert type(bare).__name__ == "SwigPyObject"
 
 
-@pytest.mark.parametrize("cls, fields", [
-    (PyCorv.LibraryVersion, ["major", "minor", "type", "build"]),
-    (PyCorv.ActionCommandResult, ["DeviceAddress", "Status"]),
-    (PyCorv.Version_t, ["Major", "Minor", "SubMinor"]),
-])
+@pytest.mark.parametrize(
+    "cls, fields",
+    [
+        (PyCorv.LibraryVersion, ["major", "minor", "type", "build"]),
+        (PyCorv.ActionCommandResult, ["DeviceAddress", "Status"]),
+        (PyCorv.Version_t, ["Major", "Minor", "SubMinor"]),
+    ],
+)
 def test_data_members_are_properties(cls, fields):
     obj = cls()
     assert [getattr(obj, field) for field in fields] == [0] * len(fields)
@@ -49,8 +51,11 @@ def test_static_members():
 def test_representation():
     obj = PyCorv.LibraryVersion()
     assert repr(obj) == "<PyCorv.LibraryVersion; proxy of %r >" % obj.this
-    assert re.fullmatch(r"<PyCorv\.LibraryVersion; proxy of <Swig Object of type 'Corvex::LibraryVersion \*' "
-                        r"at 0x[0-9a-f]+> >", repr(obj))
+    assert re.fullmatch(
+        r"<PyCorv\.LibraryVersion; proxy of <Swig Object of type 'Corvex::LibraryVersion \*' "
+        r"at 0x[0-9a-f]+> >",
+        repr(obj),
+    )
     assert repr(PyCorv.gcstring("text")) == "text"
 
 
@@ -62,6 +67,7 @@ def test_module_level_names():
 
 def test_methods_reach_their_flat_wrapper_every_way():
     import _PyCorv
+
     s = PyCorv.gcstring("abc")
     unbound = PyCorv.gcstring.size
     assert s.size() == unbound(s) == s.size.__call__() == 3
@@ -71,8 +77,10 @@ def test_methods_reach_their_flat_wrapper_every_way():
         s.size(offset=1)
     with pytest.raises(TypeError, match=r"in method 'gcstring_size', argument 1 of type"):
         unbound(5)
+
     # A subclass method calling the base class's still reaches the wrapper.
     class Longer(PyCorv.gcstring):
         def size(self):
             return PyCorv.gcstring.size(self) + 1
+
     assert Longer("abc").size() == 4

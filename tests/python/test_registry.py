@@ -2,29 +2,31 @@
 
 import textwrap
 
-import pytest
-
 import _PyCorv
 import _PyCorvPeer
 import PyCorv
 import PyCorvPeer
+import pytest
 
 
 def test_registry_capsule_is_published(fresh_python):
-    result = fresh_python(textwrap.dedent("""
+    result = fresh_python(
+        textwrap.dedent("""
         import sys
         assert "swig_runtime_data4" not in sys.modules
         import _PyCorv
         import swig_runtime_data4
         capsule = swig_runtime_data4.type_pointer_capsule
         print(type(capsule).__name__, '"swig_runtime_data4.type_pointer_capsule"' in repr(capsule))
-    """))
+    """)
+    )
     assert result.stdout == "PyCapsule True\n", result.stderr
 
 
 @pytest.mark.parametrize("first, second", [("_PyCorv", "_PyCorvPeer"), ("_PyCorvPeer", "_PyCorv")])
 def test_modules_share_descriptors_in_either_import_order(fresh_python, first, second):
-    result = fresh_python(textwrap.dedent("""
+    result = fresh_python(
+        textwrap.dedent("""
         import {first}, {second}
         import _PyCorv as m, _PyCorvPeer as p
         ours, theirs = m.new_LibraryVersion(), p.new_LibraryVersion()
@@ -33,7 +35,8 @@ def test_modules_share_descriptors_in_either_import_order(fresh_python, first, s
         print(p.LibraryVersion_major_get(theirs), m.LibraryVersion_minor_get(ours))
         print(repr(ours).split(" at ")[0] == repr(theirs).split(" at ")[0])
         ours.disown(), theirs.disown()  # no proxy classes here, so no destructors
-    """).format(first=first, second=second))
+    """).format(first=first, second=second)
+    )
     assert result.stdout == "7 8\nTrue\n", result.stderr
 
 
@@ -56,6 +59,9 @@ def test_opaque_types_are_shared():
 
 
 def test_unrelated_types_stay_apart():
-    with pytest.raises(TypeError, match="^in method 'LibraryVersion_major_get', argument 1 of type "
-                                        "'Corvex::LibraryVersion \\*'$"):
+    with pytest.raises(
+        TypeError,
+        match="^in method 'LibraryVersion_major_get', argument 1 of type "
+        "'Corvex::LibraryVersion \\*'$",
+    ):
         _PyCorv.LibraryVersion_major_get(PyCorvPeer.Record())

@@ -100,11 +100,22 @@ SCRIPT = textwrap.dedent("""
 
 
 def test_threads_acquire_read_and_shut_down_cleanly():
-    build = os.environ.get("PYCORV_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
-    env = dict(os.environ, PYTHONPATH=os.path.join(build, "python"), CORVEX_SIM_CAMERAS="mono:320x240,color:320x240")
+    build = os.environ.get(
+        "PYCORV_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build")
+    )
+    env = dict(
+        os.environ,
+        PYTHONPATH=os.path.join(build, "python"),
+        CORVEX_SIM_CAMERAS="mono:320x240,color:320x240",
+    )
     seconds = os.environ.get("PYCORV_STRESS_SECONDS", "30")
-    result = subprocess.run([sys.executable, "-c", SCRIPT, seconds], env=env, capture_output=True, text=True,
-                            timeout=float(seconds) + 120)
+    result = subprocess.run(
+        [sys.executable, "-c", SCRIPT, seconds],
+        env=env,
+        capture_output=True,
+        text=True,
+        timeout=float(seconds) + 120,
+    )
     assert result.returncode == 0, result.stdout + result.stderr
     assert result.stdout.startswith("ok"), result.stdout
 
@@ -146,8 +157,14 @@ DROP_SCRIPT = textwrap.dedent("""
 
 
 def test_a_handler_dropped_while_registered_is_never_called_again():
-    build = os.environ.get("PYCORV_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
-    env = dict(os.environ, PYTHONPATH=os.path.join(build, "python"), CORVEX_SIM_CAMERAS="mono:320x240")
-    result = subprocess.run([sys.executable, "-c", DROP_SCRIPT], env=env, capture_output=True, text=True, timeout=120)
+    build = os.environ.get(
+        "PYCORV_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build")
+    )
+    env = dict(
+        os.environ, PYTHONPATH=os.path.join(build, "python"), CORVEX_SIM_CAMERAS="mono:320x240"
+    )
+    result = subprocess.run(
+        [sys.executable, "-c", DROP_SCRIPT], env=env, capture_output=True, text=True, timeout=120
+    )
     assert result.returncode == 0, result.stdout + result.stderr
     assert result.stdout.startswith("ok"), result.stdout

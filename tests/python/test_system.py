@@ -3,14 +3,16 @@
 import os
 
 import pytest
-
-from camera_support import PyCorv, system, cameras  # noqa: F401  (fixtures)
+from camera_support import PyCorv, cameras, system  # noqa: F401  (fixtures)
 from conftest import run_python
 
 
 def overload_message(function, *prototypes):
-    return ("Wrong number or type of arguments for overloaded function '%s'.\n  Possible C/C++ prototypes are:\n"
-            % function + "".join("    %s\n" % p for p in prototypes))
+    return (
+        "Wrong number or type of arguments for overloaded function '%s'.\n  Possible C/C++ prototypes are:\n"
+        % function
+        + "".join("    %s\n" % p for p in prototypes)
+    )
 
 
 def test_get_instance_gives_distinct_owning_pointers(PyCorv, system):
@@ -28,7 +30,9 @@ def test_library_version_record(PyCorv):
     assert (version.major, version.minor, version.type, version.build) == (0, 0, 0, 0)
     version.build = 2**32 - 1
     assert version.build == 2**32 - 1
-    with pytest.raises(OverflowError, match=r"LibraryVersion_major_set', argument 2 of type 'unsigned int'"):
+    with pytest.raises(
+        OverflowError, match=r"LibraryVersion_major_set', argument 2 of type 'unsigned int'"
+    ):
         version.major = -1
 
 
@@ -41,13 +45,34 @@ def test_get_cameras_argument_forms(system, args):
         cameras.Clear()
 
 
-@pytest.mark.parametrize("method, args, prototypes", [
-    ("GetCameras", (1,), ["Corvex::ISystem::GetCameras(bool,bool)", "Corvex::ISystem::GetCameras(bool)",
-                          "Corvex::ISystem::GetCameras()"]),
-    ("GetCameras", (True, 0), ["Corvex::ISystem::GetCameras(bool,bool)", "Corvex::ISystem::GetCameras(bool)",
-                               "Corvex::ISystem::GetCameras()"]),
-    ("GetInterfaces", (1,), ["Corvex::ISystem::GetInterfaces(bool)", "Corvex::ISystem::GetInterfaces()"]),
-])
+@pytest.mark.parametrize(
+    "method, args, prototypes",
+    [
+        (
+            "GetCameras",
+            (1,),
+            [
+                "Corvex::ISystem::GetCameras(bool,bool)",
+                "Corvex::ISystem::GetCameras(bool)",
+                "Corvex::ISystem::GetCameras()",
+            ],
+        ),
+        (
+            "GetCameras",
+            (True, 0),
+            [
+                "Corvex::ISystem::GetCameras(bool,bool)",
+                "Corvex::ISystem::GetCameras(bool)",
+                "Corvex::ISystem::GetCameras()",
+            ],
+        ),
+        (
+            "GetInterfaces",
+            (1,),
+            ["Corvex::ISystem::GetInterfaces(bool)", "Corvex::ISystem::GetInterfaces()"],
+        ),
+    ],
+)
 def test_int_in_place_of_bool_fits_no_overload(system, method, args, prototypes):
     with pytest.raises(NotImplementedError) as info:
         getattr(system, method)(*args)
@@ -57,7 +82,9 @@ def test_int_in_place_of_bool_fits_no_overload(system, method, args, prototypes)
 def test_send_action_command_forms(system):
     system.SendActionCommand(1, 2, 3)
     system.SendActionCommand(1, 2, 3, 0, None, None)
-    with pytest.raises(NotImplementedError, match="overloaded function '_SWIG_SysPtr_SendActionCommand'"):
+    with pytest.raises(
+        NotImplementedError, match="overloaded function '_SWIG_SysPtr_SendActionCommand'"
+    ):
         system.SendActionCommand(2**32, 2, 3)
 
 
@@ -86,7 +113,9 @@ def test_interfaces(PyCorv, system):
         assert len(listed) == 1 and isinstance(listed[0], PyCorv.InterfacePtr)
         interface = listed[0]
         assert interface.TLInterface.InterfaceID.GetValue() == "VIF-1"
-        assert isinstance(interface.TLInterface.InterfaceType, PyCorv.IEnumerationT_InterfaceTypeEnum)
+        assert isinstance(
+            interface.TLInterface.InterfaceType, PyCorv.IEnumerationT_InterfaceTypeEnum
+        )
         assert interface.GetTLNodeMap().GetNode("InterfaceID") is not None
         on_interface = interface.GetCameras()
         assert len(on_interface) == 2
@@ -94,9 +123,15 @@ def test_interfaces(PyCorv, system):
         for index in (1, 2**32):
             with pytest.raises(IndexError, match="^Index out of bounds$"):
                 interfaces[index]
-        with pytest.raises(OverflowError, match=r"in method 'IInterfaceList___getitem__', argument 2 of type 'size_t'"):
+        with pytest.raises(
+            OverflowError,
+            match=r"in method 'IInterfaceList___getitem__', argument 2 of type 'size_t'",
+        ):
             interfaces[-1]
-        with pytest.raises(OverflowError, match=r"in method 'InterfaceList_GetByIndex', argument 2 of type 'unsigned int'"):
+        with pytest.raises(
+            OverflowError,
+            match=r"in method 'InterfaceList_GetByIndex', argument 2 of type 'unsigned int'",
+        ):
             interfaces.GetByIndex(2**32)
     finally:
         interfaces.Clear()
@@ -110,7 +145,9 @@ def test_camera_list_sequence(PyCorv, cameras):
     for index in (len(cameras), 2**32, 2**32 + 1):
         with pytest.raises(IndexError, match="^Index out of bounds$"):
             cameras[index]
-    with pytest.raises(OverflowError, match=r"in method 'ICameraList___getitem__', argument 2 of type 'size_t'"):
+    with pytest.raises(
+        OverflowError, match=r"in method 'ICameraList___getitem__', argument 2 of type 'size_t'"
+    ):
         cameras[-1]
 
 
@@ -139,8 +176,10 @@ def test_camera_list_remove_and_append(system, cameras):
         others.Clear()
     with pytest.raises(ValueError) as info:
         cameras.Append(None)
-    assert str(info.value) == ("invalid null reference in method 'CameraList_Append', argument 2 of type "
-                               "'Corvex::CameraList const &'")
+    assert str(info.value) == (
+        "invalid null reference in method 'CameraList_Append', argument 2 of type "
+        "'Corvex::CameraList const &'"
+    )
 
 
 def test_release_instance_refused_while_anything_is_referenced():
@@ -174,7 +213,8 @@ print(release())
 
 def test_default_simulated_cameras():
     environment = {k: v for k, v in os.environ.items() if k != "CORVEX_SIM_CAMERAS"}
-    result = run_python("""
+    result = run_python(
+        """
 import PyCorv
 system = PyCorv.System.GetInstance()
 cameras = system.GetCameras()
@@ -185,15 +225,22 @@ for camera in cameras:
 del camera
 cameras.Clear()
 system.ReleaseInstance()
-""", env=environment)
+""",
+        env=environment,
+    )
     assert result.returncode == 0, result.stderr
     assert sorted(result.stdout.split("\n")[:2]) == ["1920 1200 BayerRG8", "1920 1200 Mono8"]
 
 
 def test_system_class_wrappers(system):
     import _PyCorv
-    members = [name[len("ISystem_"):] for name in dir(_PyCorv)
-               if name.startswith("ISystem_") and name not in ("ISystem_TLSystem_get", "ISystem_swigregister")]
+
+    members = [
+        name[len("ISystem_") :]
+        for name in dir(_PyCorv)
+        if name.startswith("ISystem_")
+        and name not in ("ISystem_TLSystem_get", "ISystem_swigregister")
+    ]
     assert len(members) == 18
     assert all(hasattr(_PyCorv, "System_" + member) for member in members)
     # Only a System object is accepted; the pointer's pointee is an ISystem.
@@ -202,7 +249,10 @@ def test_system_class_wrappers(system):
     assert str(info.value) == "in method 'System_IsInUse', argument 1 of type 'Corvex::System *'"
     with pytest.raises(TypeError) as info:
         _PyCorv.System_GetTLNodeMap(system)
-    assert str(info.value) == "in method 'System_GetTLNodeMap', argument 1 of type 'Corvex::System const *'"
+    assert (
+        str(info.value)
+        == "in method 'System_GetTLNodeMap', argument 1 of type 'Corvex::System const *'"
+    )
 
 
 def test_interface_list_copy_append_and_action_command(PyCorv, system):
@@ -238,7 +288,9 @@ def test_camera_list_subclass_is_reached_by_native_calls(PyCorv, system):
     try:
         padded.Append(cameras)
         assert padded.GetSize() == 102
-        assert _PyCorv.ICameraList_GetSize(padded) == 102 and len(padded) == 102  # virtual: reaches Python
+        assert (
+            _PyCorv.ICameraList_GetSize(padded) == 102 and len(padded) == 102
+        )  # virtual: reaches Python
         assert _PyCorv.CameraList_GetSize(padded) == 2  # the director's own object: the SDK's
         assert padded.asked == 3
         assert len(list(padded)) == 2  # indexing stays the SDK's

@@ -2,10 +2,9 @@
 argument dispatch. Typed nodes come from cameras, so calls here stop at the
 argument checks; reading and writing them belongs with the camera suites."""
 
-import pytest
-
 import _PyCorv as m
 import PyCorv
+import pytest
 from genapi_support import overload_message
 
 CAMERA_ENUMS = """
@@ -70,8 +69,11 @@ def flat(e, member):
 
 def test_the_instances():
     assert (len(CAMERA_ENUMS), len(set(ENUMS))) == (181, 196)
-    wrapped = {n[len("IEnumerationT_"):-len("_swigregister")] for n in dir(m)
-               if n.startswith("IEnumerationT_") and n.endswith("_swigregister")}
+    wrapped = {
+        n[len("IEnumerationT_") : -len("_swigregister")]
+        for n in dir(m)
+        if n.startswith("IEnumerationT_") and n.endswith("_swigregister")
+    }
     assert wrapped == set(ENUMS)
 
 
@@ -79,8 +81,9 @@ def test_the_instances():
 def test_each_instance_has_the_five_members(e):
     cls = getattr(PyCorv, "IEnumerationT_" + e)
     assert issubclass(cls, PyCorv.IEnumeration) and issubclass(cls, PyCorv.IEnumReference)
-    assert sorted(n for n in dir(m) if n.startswith("IEnumerationT_%s_" % e)) == \
-        sorted("IEnumerationT_%s_%s" % (e, member) for member in MEMBERS + ["swigregister"])
+    assert sorted(n for n in dir(m) if n.startswith("IEnumerationT_%s_" % e)) == sorted(
+        "IEnumerationT_%s_%s" % (e, member) for member in MEMBERS + ["swigregister"]
+    )
     for member in MEMBERS:
         assert callable(getattr(cls, member))
     assert not hasattr(m, "new_IEnumerationT_" + e) and not hasattr(m, "delete_IEnumerationT_" + e)
@@ -89,8 +92,10 @@ def test_each_instance_has_the_five_members(e):
     # self must be a typed node of this instance: the argument check names it
     with pytest.raises(TypeError) as error:
         flat(e, "__call__")(None)
-    assert str(error.value) == ("in method 'IEnumerationT_%s___call__', argument 1 of type "
-                                "'Corvex::GenApi::IEnumerationT< %s > *'" % (e, e))
+    assert str(error.value) == (
+        "in method 'IEnumerationT_%s___call__', argument 1 of type "
+        "'Corvex::GenApi::IEnumerationT< %s > *'" % (e, e)
+    )
 
 
 @pytest.mark.parametrize("e", ["ChunkGainSelectorEnums", "AcquisitionModeEnums", "TLTypeEnum"])
@@ -115,40 +120,54 @@ def prototypes(e, *members):
     return ["Corvex::GenApi::IEnumerationT< %s >::%s" % (e, member) for member in members]
 
 
-@pytest.mark.parametrize("member, args, protos", [
-    ("SetValue", (5, 1), ["SetValue(Corvex::{e},bool)", "SetValue(Corvex::{e})"]),
-    ("SetValue", (None, "Continuous"), ["SetValue(Corvex::{e},bool)", "SetValue(Corvex::{e})"]),
-    ("SetValue", (None, 2 ** 31), ["SetValue(Corvex::{e},bool)", "SetValue(Corvex::{e})"]),
-    ("SetValue", (None, 1, 1), ["SetValue(Corvex::{e},bool)", "SetValue(Corvex::{e})"]),
-    ("GetValue", (None, 1), ["GetValue(bool,bool)", "GetValue(bool)", "GetValue()"]),
-    ("GetValue", ("node",), ["GetValue(bool,bool)", "GetValue(bool)", "GetValue()"]),
-    ("GetEntry", (None, 2 ** 70), ["GetEntry(int64_t const)", "GetEntry(Corvex::{e} const)"]),
-    ("GetEntry", (None, 1.0), ["GetEntry(int64_t const)", "GetEntry(Corvex::{e} const)"]),
-    ("GetEntry", ("node", 1), ["GetEntry(int64_t const)", "GetEntry(Corvex::{e} const)"]),
-    ("GetCurrentEntry", (None, True, 0), ["GetCurrentEntry(bool,bool)", "GetCurrentEntry(bool)", "GetCurrentEntry()"]),
-])
+@pytest.mark.parametrize(
+    "member, args, protos",
+    [
+        ("SetValue", (5, 1), ["SetValue(Corvex::{e},bool)", "SetValue(Corvex::{e})"]),
+        ("SetValue", (None, "Continuous"), ["SetValue(Corvex::{e},bool)", "SetValue(Corvex::{e})"]),
+        ("SetValue", (None, 2**31), ["SetValue(Corvex::{e},bool)", "SetValue(Corvex::{e})"]),
+        ("SetValue", (None, 1, 1), ["SetValue(Corvex::{e},bool)", "SetValue(Corvex::{e})"]),
+        ("GetValue", (None, 1), ["GetValue(bool,bool)", "GetValue(bool)", "GetValue()"]),
+        ("GetValue", ("node",), ["GetValue(bool,bool)", "GetValue(bool)", "GetValue()"]),
+        ("GetEntry", (None, 2**70), ["GetEntry(int64_t const)", "GetEntry(Corvex::{e} const)"]),
+        ("GetEntry", (None, 1.0), ["GetEntry(int64_t const)", "GetEntry(Corvex::{e} const)"]),
+        ("GetEntry", ("node", 1), ["GetEntry(int64_t const)", "GetEntry(Corvex::{e} const)"]),
+        (
+            "GetCurrentEntry",
+            (None, True, 0),
+            ["GetCurrentEntry(bool,bool)", "GetCurrentEntry(bool)", "GetCurrentEntry()"],
+        ),
+    ],
+)
 @pytest.mark.parametrize("e", ["ChunkGainSelectorEnums", "AcquisitionModeEnums"])
 def test_no_matching_form(bench, e, member, args, protos):
     args = tuple(bench.iface("Mode") if a == "node" else a for a in args)  # an untyped enumeration
     with pytest.raises(NotImplementedError) as error:
         flat(e, member)(*args)
     name = "IEnumerationT_%s_%s" % (e, member)
-    assert str(error.value) == overload_message(name, *prototypes(e, *[p.format(e=e) for p in protos]))
+    assert str(error.value) == overload_message(
+        name, *prototypes(e, *[p.format(e=e) for p in protos])
+    )
 
 
-@pytest.mark.parametrize("member, args", [
-    ("SetValue", (2 ** 31 - 1,)),
-    ("SetValue", (-2 ** 31, False)),
-    ("GetValue", ()),
-    ("GetValue", (True, False)),
-    ("GetEntry", (1,)),
-    ("GetEntry", (2 ** 40,)),  # past 32 bits: the int64_t form
-    ("GetEntry", (-2 ** 63,)),
-    ("GetCurrentEntry", (False,)),
-])
+@pytest.mark.parametrize(
+    "member, args",
+    [
+        ("SetValue", (2**31 - 1,)),
+        ("SetValue", (-(2**31), False)),
+        ("GetValue", ()),
+        ("GetValue", (True, False)),
+        ("GetEntry", (1,)),
+        ("GetEntry", (2**40,)),  # past 32 bits: the int64_t form
+        ("GetEntry", (-(2**63),)),
+        ("GetCurrentEntry", (False,)),
+    ],
+)
 def test_forms_that_fit_reach_the_self_check(member, args):
     e = "ChunkGainSelectorEnums"
     with pytest.raises(TypeError) as error:
         flat(e, member)(None, *args)
-    assert str(error.value) == ("in method 'IEnumerationT_%s_%s', argument 1 of type "
-                                "'Corvex::GenApi::IEnumerationT< %s > *'" % (e, member, e))
+    assert str(error.value) == (
+        "in method 'IEnumerationT_%s_%s', argument 1 of type "
+        "'Corvex::GenApi::IEnumerationT< %s > *'" % (e, member, e)
+    )

@@ -2,22 +2,24 @@
 
 import os
 
-import pytest
-
 import _PyCorv as m
 import PyCorv
 import PyCorvPeer
+import pytest
 
 VARIABLE = "PYCORV_TEST_VARIABLE"
 
 
-@pytest.mark.parametrize("args, tokens", [
-    (("a b  c",), ["a", "b", "c"]),          # the default delimiter is a blank
-    (("a,b;c",), ["a,b;c"]),
-    (("a,b;;c", ",;"), ["a", "b", "c"]),
-    (("  ",), []),
-    (("a\tb c", "\t "), ["a", "b", "c"]),
-])
+@pytest.mark.parametrize(
+    "args, tokens",
+    [
+        (("a b  c",), ["a", "b", "c"]),  # the default delimiter is a blank
+        (("a,b;c",), ["a,b;c"]),
+        (("a,b;;c", ",;"), ["a", "b", "c"]),
+        (("  ",), []),
+        (("a\tb c", "\t "), ["a", "b", "c"]),
+    ],
+)
 def test_tokenize(args, tokens):
     assert m.Tokenize(*args) == tokens
 
@@ -48,7 +50,9 @@ def test_environment_functions(monkeypatch):
     assert content.c_str() == "value 1"
 
 
-@pytest.mark.parametrize("args, result", [((), "[v a] x"), ((False,), "[v a] x"), ((True,), "[v%20a]%20x")])
+@pytest.mark.parametrize(
+    "args, result", [((), "[v a] x"), ((False,), "[v a] x"), ((True,), "[v%20a]%20x")]
+)
 def test_replace_environment_variables(monkeypatch, args, result):
     monkeypatch.setenv(VARIABLE, "v a")
     buffer = PyCorv.gcstring("[$(%s)] x" % VARIABLE)
@@ -56,21 +60,27 @@ def test_replace_environment_variables(monkeypatch, args, result):
     assert buffer.c_str() == result
 
 
-@pytest.mark.parametrize("plain, encoded", [
-    ("abc-._~", "abc-._~"),
-    ("a b/c?d=e", "a%20b%2Fc%3Fd%3De"),
-    ("\u00e9", "%C3%A9"),
-])
+@pytest.mark.parametrize(
+    "plain, encoded",
+    [
+        ("abc-._~", "abc-._~"),
+        ("a b/c?d=e", "a%20b%2Fc%3Fd%3De"),
+        ("\u00e9", "%C3%A9"),
+    ],
+)
 def test_url_round_trip(plain, encoded):
     assert m.UrlEncode(plain) == encoded
     assert m.UrlDecode(encoded) == plain
 
 
-@pytest.mark.parametrize("setter, getter", [
-    (m.SetGenICamCacheFolder, m.GetGenICamCacheFolder),
-    (m.SetGenICamLogConfig, m.GetGenICamLogConfig),
-    (m.SetGenICamCLProtocolFolder, m.GetGenICamCLProtocolFolder),
-])
+@pytest.mark.parametrize(
+    "setter, getter",
+    [
+        (m.SetGenICamCacheFolder, m.GetGenICamCacheFolder),
+        (m.SetGenICamLogConfig, m.GetGenICamLogConfig),
+        (m.SetGenICamCLProtocolFolder, m.GetGenICamCLProtocolFolder),
+    ],
+)
 def test_folder_settings(setter, getter, tmp_path):
     before = getter()
     try:
@@ -87,7 +97,9 @@ def test_folder_settings(setter, getter, tmp_path):
 def test_module_path_of_an_address(python_dir):
     path = m.GetModulePathFromFunction(PyCorvPeer.ModeSlot())
     assert os.path.isabs(path)
-    assert os.path.samefile(path, os.path.join(python_dir, os.path.basename(PyCorvPeer._PyCorvPeer.__file__)))
+    assert os.path.samefile(
+        path, os.path.join(python_dir, os.path.basename(PyCorvPeer._PyCorvPeer.__file__))
+    )
     with pytest.raises(m.CorvexException):
         m.GetModulePathFromFunction(None)
 

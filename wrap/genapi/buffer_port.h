@@ -45,10 +45,11 @@ class BufferPort final : public Corvex::GenApi::IPort {
  private:
   char* at(int64_t address, int64_t length) const {
     if (address < 0 || length < 0 || address + length > view_.len) {
-      CORVEX_THROW(Corvex::GENICAM_ERR_OUT_OF_RANGE,
-                   ("Register access at " + std::to_string(address) + " of " + std::to_string(length) +
-                    " bytes lies outside the " + std::to_string(view_.len) + "-byte buffer")
-                       .c_str());
+      CORVEX_THROW(
+          Corvex::GENICAM_ERR_OUT_OF_RANGE,
+          ("Register access at " + std::to_string(address) + " of " + std::to_string(length) +
+           " bytes lies outside the " + std::to_string(view_.len) + "-byte buffer")
+              .c_str());
     }
     return static_cast<char*>(view_.buf) + address;
   }
@@ -108,7 +109,9 @@ inline bool is_writable_buffer(PyObject* o) {
   return bytes;
 }
 
-inline Corvex::GenApi::INodeMap* node_map_target(Corvex::GenApi::INodeMap* self) { return self; }
+inline Corvex::GenApi::INodeMap* node_map_target(Corvex::GenApi::INodeMap* self) {
+  return self;
+}
 
 template <class T, class B>
 Corvex::GenApi::INodeMap* node_map_target(Corvex::GenApi::CPointer<T, B>* self) {
@@ -128,7 +131,8 @@ PyObject* node_map_connect(PyObject* args, const rt::BodyContext& context) {
   rt::Args a(context.function, args, count);
   Self* self = nullptr;
   std::string name = "Device";
-  if (!a || !a.self(0, context.self_type, &self, context.self_text) || (count > 2 && !a.text(2, &name)))
+  if (!a || !a.self(0, context.self_type, &self, context.self_text) ||
+      (count > 2 && !a.text(2, &name)))
     return nullptr;
   std::unique_ptr<BufferPort> buffer_port, replaced;
   Corvex::GenApi::IPort* port = nullptr;
@@ -146,7 +150,8 @@ PyObject* node_map_connect(PyObject* args, const rt::BodyContext& context) {
         connected = count > 2 ? map->Connect(port, name.c_str()) : map->Connect(port);
         // A refused connection leaves the map as it was: the port it still
         // uses stays alive, and the new buffer is let go.
-        if (buffer_port && connected) replaced = BufferPorts::instance().adopt(map, name, std::move(buffer_port));
+        if (buffer_port && connected)
+          replaced = BufferPorts::instance().adopt(map, name, std::move(buffer_port));
         replaced.reset();
       }))
     return nullptr;
@@ -158,7 +163,8 @@ template <class Self>
 PyObject* node_map_delete(PyObject* args, const rt::BodyContext& context) {
   rt::Args a(context.function, args, 1);
   Self* self = nullptr;
-  if (!a || !a.pointer(0, context.self_type, &self, context.self_text, rt::UNWRAP_DISOWN)) return nullptr;
+  if (!a || !a.pointer(0, context.self_type, &self, context.self_text, rt::UNWRAP_DISOWN))
+    return nullptr;
   if (!wrap::invoke<wrap::ReleaseGil>([&] {
         if (!self) return;
         BufferPorts::instance().forget(self);

@@ -34,18 +34,21 @@ class NodeCallback {
   Invoker invoker() { return Invoker{target_}; }
 
  private:
-  std::shared_ptr<std::atomic<NodeCallback*>> target_ = std::make_shared<std::atomic<NodeCallback*>>(this);
+  std::shared_ptr<std::atomic<NodeCallback*>> target_ =
+      std::make_shared<std::atomic<NodeCallback*>>(this);
 };
 
 inline void RegisterNodeCallback(Corvex::GenApi::INode* pNode, NodeCallback& f) {
-  f.registrations.push_back(Corvex::GenApi::Register(pNode, f.invoker(), Corvex::GenApi::cbPostInsideLock));
+  f.registrations.push_back(
+      Corvex::GenApi::Register(pNode, f.invoker(), Corvex::GenApi::cbPostInsideLock));
 }
 
 // Removes the most recent registration (last in, first out).
 inline void DeregisterNodeCallback(NodeCallback& f) {
   if (f.registrations.empty()) {
-    throw Corvex::Exception(5454, "PyCorv_wrap", "NodeCallback::GetCallbackAddr", __DATE__, __TIME__,
-                            "Callback function already deregistered.", Corvex::CORVEX_ERR_NOT_INITIALIZED);
+    throw Corvex::Exception(5454, "PyCorv_wrap", "NodeCallback::GetCallbackAddr", __DATE__,
+                            __TIME__, "Callback function already deregistered.",
+                            Corvex::CORVEX_ERR_NOT_INITIALIZED);
   }
   const Corvex::GenApi::CallbackHandleType handle = f.registrations.back();
   f.registrations.pop_back();

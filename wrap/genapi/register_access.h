@@ -12,16 +12,21 @@
 
 namespace pycorv::genapi {
 
-inline Corvex::GenApi::IRegister* register_target(Corvex::GenApi::IRegister* self) { return self; }
+inline Corvex::GenApi::IRegister* register_target(Corvex::GenApi::IRegister* self) {
+  return self;
+}
 
 // Through a node pointer: the checked arrow (an empty pointer throws).
 template <class B>
-Corvex::GenApi::IRegister* register_target(Corvex::GenApi::CPointer<Corvex::GenApi::IRegister, B>* self) {
+Corvex::GenApi::IRegister* register_target(
+    Corvex::GenApi::CPointer<Corvex::GenApi::IRegister, B>* self) {
   return self->operator->();
 }
 
 // What a register write takes: a NumPy array or any sequence.
-inline bool array_like(PyObject* o) { return PyArray_Check(o) || PySequence_Check(o); }
+inline bool array_like(PyObject* o) {
+  return PyArray_Check(o) || PySequence_Check(o);
+}
 
 // Get(length, Verify=False, IgnoreCache=False) -> a new array of `length` bytes.
 template <class Self>
@@ -33,13 +38,15 @@ PyObject* register_get(PyObject* args, const rt::BodyContext& context) {
   bool verify = false, ignore_cache = false;
   if (!a || !a.self(0, context.self_type, &self, context.self_text) ||
       !a.signed_int(1, &length, LLONG_MIN, LLONG_MAX, "int64_t") ||
-      (count > 2 && !a.boolean(2, &verify, "bool")) || (count > 3 && !a.boolean(3, &ignore_cache, "bool")))
+      (count > 2 && !a.boolean(2, &verify, "bool")) ||
+      (count > 3 && !a.boolean(3, &ignore_cache, "bool")))
     return nullptr;
   npy_intp dims[1] = {static_cast<npy_intp>(length)};
   PyObject* array = PyArray_SimpleNew(1, dims, NPY_UBYTE);
   if (!array) return nullptr;
   auto* data = static_cast<uint8_t*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(array)));
-  if (!wrap::invoke<wrap::ReleaseGil>([&] { register_target(self)->Get(data, length, verify, ignore_cache); })) {
+  if (!wrap::invoke<wrap::ReleaseGil>(
+          [&] { register_target(self)->Get(data, length, verify, ignore_cache); })) {
     Py_DECREF(array);
     return nullptr;
   }
@@ -53,20 +60,22 @@ PyObject* register_set(PyObject* args, const rt::BodyContext& context) {
   rt::Args a(context.function, args, count);
   Self* self = nullptr;
   bool verify = true;
-  if (!a || !a.self(0, context.self_type, &self, context.self_text) || (count > 2 && !a.boolean(2, &verify, "bool")))
+  if (!a || !a.self(0, context.self_type, &self, context.self_text) ||
+      (count > 2 && !a.boolean(2, &verify, "bool")))
     return nullptr;
   PyObject* array = PyArray_FROMANY(a[1], NPY_UBYTE, 0, 0, NPY_ARRAY_IN_ARRAY);
   if (!array) return nullptr;
   auto* view = reinterpret_cast<PyArrayObject*>(array);
   if (PyArray_NDIM(view) != 1) {
-    PyErr_Format(PyExc_TypeError, "Array must have %d dimensions.  Given array has %d dimensions", 1,
-                 PyArray_NDIM(view));
+    PyErr_Format(PyExc_TypeError, "Array must have %d dimensions.  Given array has %d dimensions",
+                 1, PyArray_NDIM(view));
     Py_DECREF(array);
     return nullptr;
   }
   const auto* data = static_cast<const uint8_t*>(PyArray_DATA(view));
   const int64_t length = static_cast<int64_t>(PyArray_SIZE(view));
-  const bool ok = wrap::invoke<wrap::ReleaseGil>([&] { register_target(self)->Set(data, length, verify); });
+  const bool ok =
+      wrap::invoke<wrap::ReleaseGil>([&] { register_target(self)->Set(data, length, verify); });
   Py_DECREF(array);
   if (!ok) return nullptr;
   Py_RETURN_NONE;

@@ -118,7 +118,8 @@ void output_mismatch(int status, const char* type);
 
 // Body of every disown_<Class> wrapper.
 template <class T>
-PyObject* disown_director(PyObject* args, const char* name, TypeDescriptor* type, const char* type_text) {
+PyObject* disown_director(PyObject* args, const char* name, TypeDescriptor* type,
+                          const char* type_text) {
   Args a(name, args, 1);
   T* object = nullptr;
   if (!a || !a.pointer(0, type, &object, type_text)) return nullptr;

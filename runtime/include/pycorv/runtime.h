@@ -33,21 +33,21 @@ struct CastEntry {
 };
 
 struct TypeDescriptor {
-  const char* name;       // mangled name, the registry key
-  const char* str;        // readable names separated by '|', or null
-  DynamicCastFn dcast;    // unused, always null
-  CastEntry* cast;        // head of the cast list
-  void* clientdata;       // ClientData of the registered proxy class
-  int owndata;            // 1 when clientdata was made by a runtime
+  const char* name;     // mangled name, the registry key
+  const char* str;      // readable names separated by '|', or null
+  DynamicCastFn dcast;  // unused, always null
+  CastEntry* cast;      // head of the cast list
+  void* clientdata;     // ClientData of the registered proxy class
+  int owndata;          // 1 when clientdata was made by a runtime
 };
 
 struct TypeTable {
   TypeDescriptor** types;  // filled at initialisation, null-terminated
   size_t size;
-  TypeTable* next;         // ring of all tables sharing the registry
+  TypeTable* next;  // ring of all tables sharing the registry
   TypeDescriptor** type_initial;
   CastEntry** cast_initial;
-  void* clientdata;        // reserved
+  void* clientdata;  // reserved
 };
 
 struct ClientData {
@@ -55,14 +55,13 @@ struct ClientData {
   PyObject* newraw;
   PyObject* newargs;
   PyObject* destroy;
-  int delargs;        // 1: call destroy through the interpreter
-  int implicitconv;   // always 0
+  int delargs;       // 1: call destroy through the interpreter
+  int implicitconv;  // always 0
   PyTypeObject* pytype;
 };
 
 struct PointerObject {
-  PyObject_HEAD
-  void* ptr;
+  PyObject_HEAD void* ptr;
   TypeDescriptor* ty;
   int own;
   PyObject* next;
@@ -126,7 +125,9 @@ enum Status : int {
   MEMORY_ERROR = -12,
 };
 inline constexpr int NEW_OBJECT = 0x200;
-inline bool failed(int status) { return status < 0; }
+inline bool failed(int status) {
+  return status < 0;
+}
 PyObject* exception_for(int status);
 
 int to_bool(PyObject* o, bool* out);
@@ -147,10 +148,14 @@ int to_void_pointer(PyObject* o, void** out);
 bool text_bytes(PyObject* o, std::string* out);
 
 // Overload checks: would the argument convert?
-inline bool is_int(PyObject* o) { return PyLong_Check(o); }
+inline bool is_int(PyObject* o) {
+  return PyLong_Check(o);
+}
 bool can_signed(PyObject* o, long long lo, long long hi);
 bool can_unsigned(PyObject* o, unsigned long long hi);
-inline bool can_bool(PyObject* o) { return PyBool_Check(o); }
+inline bool can_bool(PyObject* o) {
+  return PyBool_Check(o);
+}
 bool can_double(PyObject* o);
 bool can_float(PyObject* o);
 bool can_char(PyObject* o);
@@ -160,9 +165,15 @@ bool can_void_pointer(PyObject* o);
 bool can_std_string(PyObject* o);
 
 PyObject* from_bool(bool v);
-inline PyObject* from_signed(long long v) { return PyLong_FromLongLong(v); }
-inline PyObject* from_unsigned(unsigned long long v) { return PyLong_FromUnsignedLongLong(v); }
-inline PyObject* from_double(double v) { return PyFloat_FromDouble(v); }
+inline PyObject* from_signed(long long v) {
+  return PyLong_FromLongLong(v);
+}
+inline PyObject* from_unsigned(unsigned long long v) {
+  return PyLong_FromUnsignedLongLong(v);
+}
+inline PyObject* from_double(double v) {
+  return PyFloat_FromDouble(v);
+}
 PyObject* from_cstring(const char* s);
 PyObject* from_string(const char* s, size_t n);  // surrogateescape
 PyObject* from_text_strict(const char* s);       // strict UTF-8 up to NUL
@@ -261,9 +272,9 @@ class Args {
 
 // What a hand-written wrapper body is told about the wrapper it stands for.
 struct BodyContext {
-  const char* function;        // the flat name, for messages
-  TypeDescriptor* self_type;   // descriptor of `self`, or null for free functions
-  const char* self_text;       // `self`'s type as messages show it
+  const char* function;       // the flat name, for messages
+  TypeDescriptor* self_type;  // descriptor of `self`, or null for free functions
+  const char* self_text;      // `self`'s type as messages show it
 };
 
 // Releases the interpreter lock for the duration of a native call; its

@@ -58,10 +58,7 @@ public:
         m_pointee = p;
     }
 
-    BasePtr(const BasePtr& other) noexcept : m_pointee(other.m_pointee), m_control(other.m_control)
-    {
-        Retain();
-    }
+    BasePtr(const BasePtr& other) noexcept : m_pointee(other.m_pointee), m_control(other.m_control) { Retain(); }
 
     BasePtr(BasePtr&& other) noexcept
         : m_pointee(std::exchange(other.m_pointee, nullptr)), m_control(std::exchange(other.m_control, nullptr))
@@ -70,11 +67,8 @@ public:
 
     // Shares the pointee of a pointer to a derived type.
     template <class U>
-        requires(!std::is_same_v<U, T> && std::is_convertible_v<U*, T*>)
-    BasePtr(const BasePtr<U, B>& other) noexcept : m_pointee(other.m_pointee), m_control(other.m_control)
-    {
-        Retain();
-    }
+    requires(!std::is_same_v<U, T> && std::is_convertible_v<U*, T*>) BasePtr(const BasePtr<U, B>& other)
+    noexcept : m_pointee(other.m_pointee), m_control(other.m_control) { Retain(); }
 
     BasePtr& operator=(const BasePtr& other) noexcept
     {
@@ -108,10 +102,7 @@ public:
     explicit operator bool() const noexcept { return IsValid(); }
 
     // Number of BasePtr objects sharing the pointee; 0 when empty.
-    long UseCount() const noexcept
-    {
-        return m_control ? m_control->count.load(std::memory_order_relaxed) : 0;
-    }
+    long UseCount() const noexcept { return m_control ? m_control->count.load(std::memory_order_relaxed) : 0; }
 
     bool operator==(const BasePtr& other) const noexcept { return m_pointee == other.m_pointee; }
     bool operator!=(const BasePtr& other) const noexcept { return !(*this == other); }

@@ -240,10 +240,13 @@ public:
     GenApi::IInteger& DefectTableCoordinateX = m_features->Integer("DefectTableCoordinateX");
     GenApi::IInteger& DefectTablePixelCount = m_features->Integer("DefectTablePixelCount");
     GenApi::IInteger& SerialPortDataBits = m_features->Integer("SerialPortDataBits");
-    GenApi::IInteger& SerialTransmitQueueMaxCharacterCount = m_features->Integer("SerialTransmitQueueMaxCharacterCount");
-    GenApi::IInteger& SerialReceiveQueueCurrentCharacterCount = m_features->Integer("SerialReceiveQueueCurrentCharacterCount");
+    GenApi::IInteger& SerialTransmitQueueMaxCharacterCount =
+        m_features->Integer("SerialTransmitQueueMaxCharacterCount");
+    GenApi::IInteger& SerialReceiveQueueCurrentCharacterCount =
+        m_features->Integer("SerialReceiveQueueCurrentCharacterCount");
     GenApi::IInteger& SerialReceiveFramingErrorCount = m_features->Integer("SerialReceiveFramingErrorCount");
-    GenApi::IInteger& SerialTransmitQueueCurrentCharacterCount = m_features->Integer("SerialTransmitQueueCurrentCharacterCount");
+    GenApi::IInteger& SerialTransmitQueueCurrentCharacterCount =
+        m_features->Integer("SerialTransmitQueueCurrentCharacterCount");
     GenApi::IInteger& SerialReceiveParityErrorCount = m_features->Integer("SerialReceiveParityErrorCount");
     GenApi::IInteger& SerialReceiveQueueMaxCharacterCount = m_features->Integer("SerialReceiveQueueMaxCharacterCount");
     GenApi::IInteger& SequencerSetStart = m_features->Integer("SequencerSetStart");
@@ -337,10 +340,13 @@ public:
     GenApi::IInteger& EventAcquisitionEndTimestamp = m_features->Integer("EventAcquisitionEndTimestamp");
     GenApi::IInteger& EventAcquisitionEndFrameID = m_features->Integer("EventAcquisitionEndFrameID");
     GenApi::IInteger& EventAcquisitionTransferStart = m_features->Integer("EventAcquisitionTransferStart");
-    GenApi::IInteger& EventAcquisitionTransferStartTimestamp = m_features->Integer("EventAcquisitionTransferStartTimestamp");
-    GenApi::IInteger& EventAcquisitionTransferStartFrameID = m_features->Integer("EventAcquisitionTransferStartFrameID");
+    GenApi::IInteger& EventAcquisitionTransferStartTimestamp =
+        m_features->Integer("EventAcquisitionTransferStartTimestamp");
+    GenApi::IInteger& EventAcquisitionTransferStartFrameID =
+        m_features->Integer("EventAcquisitionTransferStartFrameID");
     GenApi::IInteger& EventAcquisitionTransferEnd = m_features->Integer("EventAcquisitionTransferEnd");
-    GenApi::IInteger& EventAcquisitionTransferEndTimestamp = m_features->Integer("EventAcquisitionTransferEndTimestamp");
+    GenApi::IInteger& EventAcquisitionTransferEndTimestamp =
+        m_features->Integer("EventAcquisitionTransferEndTimestamp");
     GenApi::IInteger& EventAcquisitionTransferEndFrameID = m_features->Integer("EventAcquisitionTransferEndFrameID");
     GenApi::IInteger& EventAcquisitionError = m_features->Integer("EventAcquisitionError");
     GenApi::IInteger& EventAcquisitionErrorTimestamp = m_features->Integer("EventAcquisitionErrorTimestamp");
@@ -382,22 +388,31 @@ public:
     GenApi::IInteger& EventStream0TransferResumeTimestamp = m_features->Integer("EventStream0TransferResumeTimestamp");
     GenApi::IInteger& EventStream0TransferResumeFrameID = m_features->Integer("EventStream0TransferResumeFrameID");
     GenApi::IInteger& EventStream0TransferBlockStart = m_features->Integer("EventStream0TransferBlockStart");
-    GenApi::IInteger& EventStream0TransferBlockStartTimestamp = m_features->Integer("EventStream0TransferBlockStartTimestamp");
-    GenApi::IInteger& EventStream0TransferBlockStartFrameID = m_features->Integer("EventStream0TransferBlockStartFrameID");
+    GenApi::IInteger& EventStream0TransferBlockStartTimestamp =
+        m_features->Integer("EventStream0TransferBlockStartTimestamp");
+    GenApi::IInteger& EventStream0TransferBlockStartFrameID =
+        m_features->Integer("EventStream0TransferBlockStartFrameID");
     GenApi::IInteger& EventStream0TransferBlockEnd = m_features->Integer("EventStream0TransferBlockEnd");
-    GenApi::IInteger& EventStream0TransferBlockEndTimestamp = m_features->Integer("EventStream0TransferBlockEndTimestamp");
+    GenApi::IInteger& EventStream0TransferBlockEndTimestamp =
+        m_features->Integer("EventStream0TransferBlockEndTimestamp");
     GenApi::IInteger& EventStream0TransferBlockEndFrameID = m_features->Integer("EventStream0TransferBlockEndFrameID");
     GenApi::IInteger& EventStream0TransferBlockTrigger = m_features->Integer("EventStream0TransferBlockTrigger");
-    GenApi::IInteger& EventStream0TransferBlockTriggerTimestamp = m_features->Integer("EventStream0TransferBlockTriggerTimestamp");
-    GenApi::IInteger& EventStream0TransferBlockTriggerFrameID = m_features->Integer("EventStream0TransferBlockTriggerFrameID");
+    GenApi::IInteger& EventStream0TransferBlockTriggerTimestamp =
+        m_features->Integer("EventStream0TransferBlockTriggerTimestamp");
+    GenApi::IInteger& EventStream0TransferBlockTriggerFrameID =
+        m_features->Integer("EventStream0TransferBlockTriggerFrameID");
     GenApi::IInteger& EventStream0TransferBurstStart = m_features->Integer("EventStream0TransferBurstStart");
-    GenApi::IInteger& EventStream0TransferBurstStartTimestamp = m_features->Integer("EventStream0TransferBurstStartTimestamp");
-    GenApi::IInteger& EventStream0TransferBurstStartFrameID = m_features->Integer("EventStream0TransferBurstStartFrameID");
+    GenApi::IInteger& EventStream0TransferBurstStartTimestamp =
+        m_features->Integer("EventStream0TransferBurstStartTimestamp");
+    GenApi::IInteger& EventStream0TransferBurstStartFrameID =
+        m_features->Integer("EventStream0TransferBurstStartFrameID");
     GenApi::IInteger& EventStream0TransferBurstEnd = m_features->Integer("EventStream0TransferBurstEnd");
-    GenApi::IInteger& EventStream0TransferBurstEndTimestamp = m_features->Integer("EventStream0TransferBurstEndTimestamp");
+    GenApi::IInteger& EventStream0TransferBurstEndTimestamp =
+        m_features->Integer("EventStream0TransferBurstEndTimestamp");
     GenApi::IInteger& EventStream0TransferBurstEndFrameID = m_features->Integer("EventStream0TransferBurstEndFrameID");
     GenApi::IInteger& EventStream0TransferOverflow = m_features->Integer("EventStream0TransferOverflow");
-    GenApi::IInteger& EventStream0TransferOverflowTimestamp = m_features->Integer("EventStream0TransferOverflowTimestamp");
+    GenApi::IInteger& EventStream0TransferOverflowTimestamp =
+        m_features->Integer("EventStream0TransferOverflowTimestamp");
     GenApi::IInteger& EventStream0TransferOverflowFrameID = m_features->Integer("EventStream0TransferOverflowFrameID");
     GenApi::IInteger& EventSequencerSetChange = m_features->Integer("EventSequencerSetChange");
     GenApi::IInteger& EventSequencerSetChangeTimestamp = m_features->Integer("EventSequencerSetChangeTimestamp");
@@ -575,7 +590,8 @@ public:
     GenApi::IBoolean& GevCurrentIPConfigurationLLA = m_features->Boolean("GevCurrentIPConfigurationLLA");
     GenApi::IBoolean& GevIEEE1588 = m_features->Boolean("GevIEEE1588");
     GenApi::IBoolean& GevSCCFGExtendedChunkData = m_features->Boolean("GevSCCFGExtendedChunkData");
-    GenApi::IBoolean& GevCurrentIPConfigurationPersistentIP = m_features->Boolean("GevCurrentIPConfigurationPersistentIP");
+    GenApi::IBoolean& GevCurrentIPConfigurationPersistentIP =
+        m_features->Boolean("GevCurrentIPConfigurationPersistentIP");
     GenApi::IBoolean& GevSCPSFireTestPacket = m_features->Boolean("GevSCPSFireTestPacket");
     GenApi::IBoolean& GevGVCPHeartbeatDisable = m_features->Boolean("GevGVCPHeartbeatDisable");
     GenApi::IBoolean& GevSCPSBigEndian = m_features->Boolean("GevSCPSBigEndian");
@@ -669,187 +685,423 @@ public:
     GenApi::IRegister& FileAccessBuffer = m_features->Register("FileAccessBuffer");
     GenApi::IRegister& ChunkInferenceBoundingBoxResult = m_features->Register("ChunkInferenceBoundingBoxResult");
     // IEnumerationT
-    GenApi::IEnumerationT<LUTSelectorEnums>& LUTSelector = m_features->Enumeration<LUTSelectorEnums>("LUTSelector", "LUTSelectorEnums");
-    GenApi::IEnumerationT<ExposureModeEnums>& ExposureMode = m_features->Enumeration<ExposureModeEnums>("ExposureMode", "ExposureModeEnums");
-    GenApi::IEnumerationT<AcquisitionModeEnums>& AcquisitionMode = m_features->Enumeration<AcquisitionModeEnums>("AcquisitionMode", "AcquisitionModeEnums");
-    GenApi::IEnumerationT<TriggerSourceEnums>& TriggerSource = m_features->Enumeration<TriggerSourceEnums>("TriggerSource", "TriggerSourceEnums");
-    GenApi::IEnumerationT<TriggerActivationEnums>& TriggerActivation = m_features->Enumeration<TriggerActivationEnums>("TriggerActivation", "TriggerActivationEnums");
-    GenApi::IEnumerationT<SensorShutterModeEnums>& SensorShutterMode = m_features->Enumeration<SensorShutterModeEnums>("SensorShutterMode", "SensorShutterModeEnums");
-    GenApi::IEnumerationT<TriggerModeEnums>& TriggerMode = m_features->Enumeration<TriggerModeEnums>("TriggerMode", "TriggerModeEnums");
-    GenApi::IEnumerationT<TriggerOverlapEnums>& TriggerOverlap = m_features->Enumeration<TriggerOverlapEnums>("TriggerOverlap", "TriggerOverlapEnums");
-    GenApi::IEnumerationT<TriggerSelectorEnums>& TriggerSelector = m_features->Enumeration<TriggerSelectorEnums>("TriggerSelector", "TriggerSelectorEnums");
-    GenApi::IEnumerationT<ExposureAutoEnums>& ExposureAuto = m_features->Enumeration<ExposureAutoEnums>("ExposureAuto", "ExposureAutoEnums");
-    GenApi::IEnumerationT<EventSelectorEnums>& EventSelector = m_features->Enumeration<EventSelectorEnums>("EventSelector", "EventSelectorEnums");
-    GenApi::IEnumerationT<EventNotificationEnums>& EventNotification = m_features->Enumeration<EventNotificationEnums>("EventNotification", "EventNotificationEnums");
-    GenApi::IEnumerationT<LogicBlockSelectorEnums>& LogicBlockSelector = m_features->Enumeration<LogicBlockSelectorEnums>("LogicBlockSelector", "LogicBlockSelectorEnums");
-    GenApi::IEnumerationT<LogicBlockLUTInputActivationEnums>& LogicBlockLUTInputActivation = m_features->Enumeration<LogicBlockLUTInputActivationEnums>("LogicBlockLUTInputActivation", "LogicBlockLUTInputActivationEnums");
-    GenApi::IEnumerationT<LogicBlockLUTInputSelectorEnums>& LogicBlockLUTInputSelector = m_features->Enumeration<LogicBlockLUTInputSelectorEnums>("LogicBlockLUTInputSelector", "LogicBlockLUTInputSelectorEnums");
-    GenApi::IEnumerationT<LogicBlockLUTInputSourceEnums>& LogicBlockLUTInputSource = m_features->Enumeration<LogicBlockLUTInputSourceEnums>("LogicBlockLUTInputSource", "LogicBlockLUTInputSourceEnums");
-    GenApi::IEnumerationT<LogicBlockLUTSelectorEnums>& LogicBlockLUTSelector = m_features->Enumeration<LogicBlockLUTSelectorEnums>("LogicBlockLUTSelector", "LogicBlockLUTSelectorEnums");
-    GenApi::IEnumerationT<ColorTransformationSelectorEnums>& ColorTransformationSelector = m_features->Enumeration<ColorTransformationSelectorEnums>("ColorTransformationSelector", "ColorTransformationSelectorEnums");
-    GenApi::IEnumerationT<RgbTransformLightSourceEnums>& RgbTransformLightSource = m_features->Enumeration<RgbTransformLightSourceEnums>("RgbTransformLightSource", "RgbTransformLightSourceEnums");
-    GenApi::IEnumerationT<ColorTransformationValueSelectorEnums>& ColorTransformationValueSelector = m_features->Enumeration<ColorTransformationValueSelectorEnums>("ColorTransformationValueSelector", "ColorTransformationValueSelectorEnums");
-    GenApi::IEnumerationT<DeviceRegistersEndiannessEnums>& DeviceRegistersEndianness = m_features->Enumeration<DeviceRegistersEndiannessEnums>("DeviceRegistersEndianness", "DeviceRegistersEndiannessEnums");
-    GenApi::IEnumerationT<DeviceScanTypeEnums>& DeviceScanType = m_features->Enumeration<DeviceScanTypeEnums>("DeviceScanType", "DeviceScanTypeEnums");
-    GenApi::IEnumerationT<DeviceCharacterSetEnums>& DeviceCharacterSet = m_features->Enumeration<DeviceCharacterSetEnums>("DeviceCharacterSet", "DeviceCharacterSetEnums");
-    GenApi::IEnumerationT<DeviceTLTypeEnums>& DeviceTLType = m_features->Enumeration<DeviceTLTypeEnums>("DeviceTLType", "DeviceTLTypeEnums");
-    GenApi::IEnumerationT<DevicePowerSupplySelectorEnums>& DevicePowerSupplySelector = m_features->Enumeration<DevicePowerSupplySelectorEnums>("DevicePowerSupplySelector", "DevicePowerSupplySelectorEnums");
-    GenApi::IEnumerationT<DeviceTemperatureSelectorEnums>& DeviceTemperatureSelector = m_features->Enumeration<DeviceTemperatureSelectorEnums>("DeviceTemperatureSelector", "DeviceTemperatureSelectorEnums");
-    GenApi::IEnumerationT<DeviceIndicatorModeEnums>& DeviceIndicatorMode = m_features->Enumeration<DeviceIndicatorModeEnums>("DeviceIndicatorMode", "DeviceIndicatorModeEnums");
-    GenApi::IEnumerationT<AutoExposureControlPriorityEnums>& AutoExposureControlPriority = m_features->Enumeration<AutoExposureControlPriorityEnums>("AutoExposureControlPriority", "AutoExposureControlPriorityEnums");
-    GenApi::IEnumerationT<AutoExposureMeteringModeEnums>& AutoExposureMeteringMode = m_features->Enumeration<AutoExposureMeteringModeEnums>("AutoExposureMeteringMode", "AutoExposureMeteringModeEnums");
-    GenApi::IEnumerationT<BalanceWhiteAutoProfileEnums>& BalanceWhiteAutoProfile = m_features->Enumeration<BalanceWhiteAutoProfileEnums>("BalanceWhiteAutoProfile", "BalanceWhiteAutoProfileEnums");
-    GenApi::IEnumerationT<AutoAlgorithmSelectorEnums>& AutoAlgorithmSelector = m_features->Enumeration<AutoAlgorithmSelectorEnums>("AutoAlgorithmSelector", "AutoAlgorithmSelectorEnums");
-    GenApi::IEnumerationT<AutoExposureTargetGreyValueAutoEnums>& AutoExposureTargetGreyValueAuto = m_features->Enumeration<AutoExposureTargetGreyValueAutoEnums>("AutoExposureTargetGreyValueAuto", "AutoExposureTargetGreyValueAutoEnums");
-    GenApi::IEnumerationT<AutoExposureLightingModeEnums>& AutoExposureLightingMode = m_features->Enumeration<AutoExposureLightingModeEnums>("AutoExposureLightingMode", "AutoExposureLightingModeEnums");
-    GenApi::IEnumerationT<GevIEEE1588StatusEnums>& GevIEEE1588Status = m_features->Enumeration<GevIEEE1588StatusEnums>("GevIEEE1588Status", "GevIEEE1588StatusEnums");
-    GenApi::IEnumerationT<GevIEEE1588ModeEnums>& GevIEEE1588Mode = m_features->Enumeration<GevIEEE1588ModeEnums>("GevIEEE1588Mode", "GevIEEE1588ModeEnums");
-    GenApi::IEnumerationT<GevIEEE1588ClockAccuracyEnums>& GevIEEE1588ClockAccuracy = m_features->Enumeration<GevIEEE1588ClockAccuracyEnums>("GevIEEE1588ClockAccuracy", "GevIEEE1588ClockAccuracyEnums");
+    GenApi::IEnumerationT<LUTSelectorEnums>& LUTSelector =
+        m_features->Enumeration<LUTSelectorEnums>("LUTSelector", "LUTSelectorEnums");
+    GenApi::IEnumerationT<ExposureModeEnums>& ExposureMode =
+        m_features->Enumeration<ExposureModeEnums>("ExposureMode", "ExposureModeEnums");
+    GenApi::IEnumerationT<AcquisitionModeEnums>& AcquisitionMode =
+        m_features->Enumeration<AcquisitionModeEnums>("AcquisitionMode", "AcquisitionModeEnums");
+    GenApi::IEnumerationT<TriggerSourceEnums>& TriggerSource =
+        m_features->Enumeration<TriggerSourceEnums>("TriggerSource", "TriggerSourceEnums");
+    GenApi::IEnumerationT<TriggerActivationEnums>& TriggerActivation =
+        m_features->Enumeration<TriggerActivationEnums>("TriggerActivation", "TriggerActivationEnums");
+    GenApi::IEnumerationT<SensorShutterModeEnums>& SensorShutterMode =
+        m_features->Enumeration<SensorShutterModeEnums>("SensorShutterMode", "SensorShutterModeEnums");
+    GenApi::IEnumerationT<TriggerModeEnums>& TriggerMode =
+        m_features->Enumeration<TriggerModeEnums>("TriggerMode", "TriggerModeEnums");
+    GenApi::IEnumerationT<TriggerOverlapEnums>& TriggerOverlap =
+        m_features->Enumeration<TriggerOverlapEnums>("TriggerOverlap", "TriggerOverlapEnums");
+    GenApi::IEnumerationT<TriggerSelectorEnums>& TriggerSelector =
+        m_features->Enumeration<TriggerSelectorEnums>("TriggerSelector", "TriggerSelectorEnums");
+    GenApi::IEnumerationT<ExposureAutoEnums>& ExposureAuto =
+        m_features->Enumeration<ExposureAutoEnums>("ExposureAuto", "ExposureAutoEnums");
+    GenApi::IEnumerationT<EventSelectorEnums>& EventSelector =
+        m_features->Enumeration<EventSelectorEnums>("EventSelector", "EventSelectorEnums");
+    GenApi::IEnumerationT<EventNotificationEnums>& EventNotification =
+        m_features->Enumeration<EventNotificationEnums>("EventNotification", "EventNotificationEnums");
+    GenApi::IEnumerationT<LogicBlockSelectorEnums>& LogicBlockSelector =
+        m_features->Enumeration<LogicBlockSelectorEnums>("LogicBlockSelector", "LogicBlockSelectorEnums");
+    GenApi::IEnumerationT<LogicBlockLUTInputActivationEnums>& LogicBlockLUTInputActivation =
+        m_features->Enumeration<LogicBlockLUTInputActivationEnums>("LogicBlockLUTInputActivation",
+                                                                   "LogicBlockLUTInputActivationEnums");
+    GenApi::IEnumerationT<LogicBlockLUTInputSelectorEnums>& LogicBlockLUTInputSelector =
+        m_features->Enumeration<LogicBlockLUTInputSelectorEnums>("LogicBlockLUTInputSelector",
+                                                                 "LogicBlockLUTInputSelectorEnums");
+    GenApi::IEnumerationT<LogicBlockLUTInputSourceEnums>& LogicBlockLUTInputSource =
+        m_features->Enumeration<LogicBlockLUTInputSourceEnums>("LogicBlockLUTInputSource",
+                                                               "LogicBlockLUTInputSourceEnums");
+    GenApi::IEnumerationT<LogicBlockLUTSelectorEnums>& LogicBlockLUTSelector =
+        m_features->Enumeration<LogicBlockLUTSelectorEnums>("LogicBlockLUTSelector", "LogicBlockLUTSelectorEnums");
+    GenApi::IEnumerationT<ColorTransformationSelectorEnums>& ColorTransformationSelector =
+        m_features->Enumeration<ColorTransformationSelectorEnums>("ColorTransformationSelector",
+                                                                  "ColorTransformationSelectorEnums");
+    GenApi::IEnumerationT<RgbTransformLightSourceEnums>& RgbTransformLightSource =
+        m_features->Enumeration<RgbTransformLightSourceEnums>("RgbTransformLightSource",
+                                                              "RgbTransformLightSourceEnums");
+    GenApi::IEnumerationT<ColorTransformationValueSelectorEnums>& ColorTransformationValueSelector =
+        m_features->Enumeration<ColorTransformationValueSelectorEnums>("ColorTransformationValueSelector",
+                                                                       "ColorTransformationValueSelectorEnums");
+    GenApi::IEnumerationT<DeviceRegistersEndiannessEnums>& DeviceRegistersEndianness =
+        m_features->Enumeration<DeviceRegistersEndiannessEnums>("DeviceRegistersEndianness",
+                                                                "DeviceRegistersEndiannessEnums");
+    GenApi::IEnumerationT<DeviceScanTypeEnums>& DeviceScanType =
+        m_features->Enumeration<DeviceScanTypeEnums>("DeviceScanType", "DeviceScanTypeEnums");
+    GenApi::IEnumerationT<DeviceCharacterSetEnums>& DeviceCharacterSet =
+        m_features->Enumeration<DeviceCharacterSetEnums>("DeviceCharacterSet", "DeviceCharacterSetEnums");
+    GenApi::IEnumerationT<DeviceTLTypeEnums>& DeviceTLType =
+        m_features->Enumeration<DeviceTLTypeEnums>("DeviceTLType", "DeviceTLTypeEnums");
+    GenApi::IEnumerationT<DevicePowerSupplySelectorEnums>& DevicePowerSupplySelector =
+        m_features->Enumeration<DevicePowerSupplySelectorEnums>("DevicePowerSupplySelector",
+                                                                "DevicePowerSupplySelectorEnums");
+    GenApi::IEnumerationT<DeviceTemperatureSelectorEnums>& DeviceTemperatureSelector =
+        m_features->Enumeration<DeviceTemperatureSelectorEnums>("DeviceTemperatureSelector",
+                                                                "DeviceTemperatureSelectorEnums");
+    GenApi::IEnumerationT<DeviceIndicatorModeEnums>& DeviceIndicatorMode =
+        m_features->Enumeration<DeviceIndicatorModeEnums>("DeviceIndicatorMode", "DeviceIndicatorModeEnums");
+    GenApi::IEnumerationT<AutoExposureControlPriorityEnums>& AutoExposureControlPriority =
+        m_features->Enumeration<AutoExposureControlPriorityEnums>("AutoExposureControlPriority",
+                                                                  "AutoExposureControlPriorityEnums");
+    GenApi::IEnumerationT<AutoExposureMeteringModeEnums>& AutoExposureMeteringMode =
+        m_features->Enumeration<AutoExposureMeteringModeEnums>("AutoExposureMeteringMode",
+                                                               "AutoExposureMeteringModeEnums");
+    GenApi::IEnumerationT<BalanceWhiteAutoProfileEnums>& BalanceWhiteAutoProfile =
+        m_features->Enumeration<BalanceWhiteAutoProfileEnums>("BalanceWhiteAutoProfile",
+                                                              "BalanceWhiteAutoProfileEnums");
+    GenApi::IEnumerationT<AutoAlgorithmSelectorEnums>& AutoAlgorithmSelector =
+        m_features->Enumeration<AutoAlgorithmSelectorEnums>("AutoAlgorithmSelector", "AutoAlgorithmSelectorEnums");
+    GenApi::IEnumerationT<AutoExposureTargetGreyValueAutoEnums>& AutoExposureTargetGreyValueAuto =
+        m_features->Enumeration<AutoExposureTargetGreyValueAutoEnums>("AutoExposureTargetGreyValueAuto",
+                                                                      "AutoExposureTargetGreyValueAutoEnums");
+    GenApi::IEnumerationT<AutoExposureLightingModeEnums>& AutoExposureLightingMode =
+        m_features->Enumeration<AutoExposureLightingModeEnums>("AutoExposureLightingMode",
+                                                               "AutoExposureLightingModeEnums");
+    GenApi::IEnumerationT<GevIEEE1588StatusEnums>& GevIEEE1588Status =
+        m_features->Enumeration<GevIEEE1588StatusEnums>("GevIEEE1588Status", "GevIEEE1588StatusEnums");
+    GenApi::IEnumerationT<GevIEEE1588ModeEnums>& GevIEEE1588Mode =
+        m_features->Enumeration<GevIEEE1588ModeEnums>("GevIEEE1588Mode", "GevIEEE1588ModeEnums");
+    GenApi::IEnumerationT<GevIEEE1588ClockAccuracyEnums>& GevIEEE1588ClockAccuracy =
+        m_features->Enumeration<GevIEEE1588ClockAccuracyEnums>("GevIEEE1588ClockAccuracy",
+                                                               "GevIEEE1588ClockAccuracyEnums");
     GenApi::IEnumerationT<GevCCPEnums>& GevCCP = m_features->Enumeration<GevCCPEnums>("GevCCP", "GevCCPEnums");
-    GenApi::IEnumerationT<GevSupportedOptionSelectorEnums>& GevSupportedOptionSelector = m_features->Enumeration<GevSupportedOptionSelectorEnums>("GevSupportedOptionSelector", "GevSupportedOptionSelectorEnums");
-    GenApi::IEnumerationT<BlackLevelSelectorEnums>& BlackLevelSelector = m_features->Enumeration<BlackLevelSelectorEnums>("BlackLevelSelector", "BlackLevelSelectorEnums");
-    GenApi::IEnumerationT<BalanceWhiteAutoEnums>& BalanceWhiteAuto = m_features->Enumeration<BalanceWhiteAutoEnums>("BalanceWhiteAuto", "BalanceWhiteAutoEnums");
-    GenApi::IEnumerationT<GainAutoEnums>& GainAuto = m_features->Enumeration<GainAutoEnums>("GainAuto", "GainAutoEnums");
-    GenApi::IEnumerationT<BalanceRatioSelectorEnums>& BalanceRatioSelector = m_features->Enumeration<BalanceRatioSelectorEnums>("BalanceRatioSelector", "BalanceRatioSelectorEnums");
-    GenApi::IEnumerationT<GainSelectorEnums>& GainSelector = m_features->Enumeration<GainSelectorEnums>("GainSelector", "GainSelectorEnums");
-    GenApi::IEnumerationT<DefectCorrectionModeEnums>& DefectCorrectionMode = m_features->Enumeration<DefectCorrectionModeEnums>("DefectCorrectionMode", "DefectCorrectionModeEnums");
-    GenApi::IEnumerationT<UserSetSelectorEnums>& UserSetSelector = m_features->Enumeration<UserSetSelectorEnums>("UserSetSelector", "UserSetSelectorEnums");
-    GenApi::IEnumerationT<UserSetDefaultEnums>& UserSetDefault = m_features->Enumeration<UserSetDefaultEnums>("UserSetDefault", "UserSetDefaultEnums");
-    GenApi::IEnumerationT<SerialPortBaudRateEnums>& SerialPortBaudRate = m_features->Enumeration<SerialPortBaudRateEnums>("SerialPortBaudRate", "SerialPortBaudRateEnums");
-    GenApi::IEnumerationT<SerialPortParityEnums>& SerialPortParity = m_features->Enumeration<SerialPortParityEnums>("SerialPortParity", "SerialPortParityEnums");
-    GenApi::IEnumerationT<SerialPortSelectorEnums>& SerialPortSelector = m_features->Enumeration<SerialPortSelectorEnums>("SerialPortSelector", "SerialPortSelectorEnums");
-    GenApi::IEnumerationT<SerialPortStopBitsEnums>& SerialPortStopBits = m_features->Enumeration<SerialPortStopBitsEnums>("SerialPortStopBits", "SerialPortStopBitsEnums");
-    GenApi::IEnumerationT<SerialPortSourceEnums>& SerialPortSource = m_features->Enumeration<SerialPortSourceEnums>("SerialPortSource", "SerialPortSourceEnums");
-    GenApi::IEnumerationT<SequencerModeEnums>& SequencerMode = m_features->Enumeration<SequencerModeEnums>("SequencerMode", "SequencerModeEnums");
-    GenApi::IEnumerationT<SequencerConfigurationValidEnums>& SequencerConfigurationValid = m_features->Enumeration<SequencerConfigurationValidEnums>("SequencerConfigurationValid", "SequencerConfigurationValidEnums");
-    GenApi::IEnumerationT<SequencerSetValidEnums>& SequencerSetValid = m_features->Enumeration<SequencerSetValidEnums>("SequencerSetValid", "SequencerSetValidEnums");
-    GenApi::IEnumerationT<SequencerTriggerActivationEnums>& SequencerTriggerActivation = m_features->Enumeration<SequencerTriggerActivationEnums>("SequencerTriggerActivation", "SequencerTriggerActivationEnums");
-    GenApi::IEnumerationT<SequencerConfigurationModeEnums>& SequencerConfigurationMode = m_features->Enumeration<SequencerConfigurationModeEnums>("SequencerConfigurationMode", "SequencerConfigurationModeEnums");
-    GenApi::IEnumerationT<SequencerTriggerSourceEnums>& SequencerTriggerSource = m_features->Enumeration<SequencerTriggerSourceEnums>("SequencerTriggerSource", "SequencerTriggerSourceEnums");
-    GenApi::IEnumerationT<TransferQueueModeEnums>& TransferQueueMode = m_features->Enumeration<TransferQueueModeEnums>("TransferQueueMode", "TransferQueueModeEnums");
-    GenApi::IEnumerationT<TransferOperationModeEnums>& TransferOperationMode = m_features->Enumeration<TransferOperationModeEnums>("TransferOperationMode", "TransferOperationModeEnums");
-    GenApi::IEnumerationT<TransferControlModeEnums>& TransferControlMode = m_features->Enumeration<TransferControlModeEnums>("TransferControlMode", "TransferControlModeEnums");
-    GenApi::IEnumerationT<ChunkGainSelectorEnums>& ChunkGainSelector = m_features->Enumeration<ChunkGainSelectorEnums>("ChunkGainSelector", "ChunkGainSelectorEnums");
-    GenApi::IEnumerationT<ChunkSelectorEnums>& ChunkSelector = m_features->Enumeration<ChunkSelectorEnums>("ChunkSelector", "ChunkSelectorEnums");
-    GenApi::IEnumerationT<ChunkBlackLevelSelectorEnums>& ChunkBlackLevelSelector = m_features->Enumeration<ChunkBlackLevelSelectorEnums>("ChunkBlackLevelSelector", "ChunkBlackLevelSelectorEnums");
-    GenApi::IEnumerationT<ChunkPixelFormatEnums>& ChunkPixelFormat = m_features->Enumeration<ChunkPixelFormatEnums>("ChunkPixelFormat", "ChunkPixelFormatEnums");
-    GenApi::IEnumerationT<FileOperationStatusEnums>& FileOperationStatus = m_features->Enumeration<FileOperationStatusEnums>("FileOperationStatus", "FileOperationStatusEnums");
-    GenApi::IEnumerationT<FileOpenModeEnums>& FileOpenMode = m_features->Enumeration<FileOpenModeEnums>("FileOpenMode", "FileOpenModeEnums");
-    GenApi::IEnumerationT<FileOperationSelectorEnums>& FileOperationSelector = m_features->Enumeration<FileOperationSelectorEnums>("FileOperationSelector", "FileOperationSelectorEnums");
-    GenApi::IEnumerationT<FileSelectorEnums>& FileSelector = m_features->Enumeration<FileSelectorEnums>("FileSelector", "FileSelectorEnums");
-    GenApi::IEnumerationT<BinningSelectorEnums>& BinningSelector = m_features->Enumeration<BinningSelectorEnums>("BinningSelector", "BinningSelectorEnums");
-    GenApi::IEnumerationT<TestPatternGeneratorSelectorEnums>& TestPatternGeneratorSelector = m_features->Enumeration<TestPatternGeneratorSelectorEnums>("TestPatternGeneratorSelector", "TestPatternGeneratorSelectorEnums");
-    GenApi::IEnumerationT<CompressionSaturationPriorityEnums>& CompressionSaturationPriority = m_features->Enumeration<CompressionSaturationPriorityEnums>("CompressionSaturationPriority", "CompressionSaturationPriorityEnums");
-    GenApi::IEnumerationT<TestPatternEnums>& TestPattern = m_features->Enumeration<TestPatternEnums>("TestPattern", "TestPatternEnums");
-    GenApi::IEnumerationT<PixelColorFilterEnums>& PixelColorFilter = m_features->Enumeration<PixelColorFilterEnums>("PixelColorFilter", "PixelColorFilterEnums");
-    GenApi::IEnumerationT<AdcBitDepthEnums>& AdcBitDepth = m_features->Enumeration<AdcBitDepthEnums>("AdcBitDepth", "AdcBitDepthEnums");
-    GenApi::IEnumerationT<DecimationHorizontalModeEnums>& DecimationHorizontalMode = m_features->Enumeration<DecimationHorizontalModeEnums>("DecimationHorizontalMode", "DecimationHorizontalModeEnums");
-    GenApi::IEnumerationT<BinningVerticalModeEnums>& BinningVerticalMode = m_features->Enumeration<BinningVerticalModeEnums>("BinningVerticalMode", "BinningVerticalModeEnums");
-    GenApi::IEnumerationT<PixelSizeEnums>& PixelSize = m_features->Enumeration<PixelSizeEnums>("PixelSize", "PixelSizeEnums");
-    GenApi::IEnumerationT<DecimationSelectorEnums>& DecimationSelector = m_features->Enumeration<DecimationSelectorEnums>("DecimationSelector", "DecimationSelectorEnums");
-    GenApi::IEnumerationT<ImageCompressionModeEnums>& ImageCompressionMode = m_features->Enumeration<ImageCompressionModeEnums>("ImageCompressionMode", "ImageCompressionModeEnums");
-    GenApi::IEnumerationT<BinningHorizontalModeEnums>& BinningHorizontalMode = m_features->Enumeration<BinningHorizontalModeEnums>("BinningHorizontalMode", "BinningHorizontalModeEnums");
-    GenApi::IEnumerationT<PixelFormatEnums>& PixelFormat = m_features->Enumeration<PixelFormatEnums>("PixelFormat", "PixelFormatEnums");
-    GenApi::IEnumerationT<DecimationVerticalModeEnums>& DecimationVerticalMode = m_features->Enumeration<DecimationVerticalModeEnums>("DecimationVerticalMode", "DecimationVerticalModeEnums");
-    GenApi::IEnumerationT<LineModeEnums>& LineMode = m_features->Enumeration<LineModeEnums>("LineMode", "LineModeEnums");
-    GenApi::IEnumerationT<LineSourceEnums>& LineSource = m_features->Enumeration<LineSourceEnums>("LineSource", "LineSourceEnums");
-    GenApi::IEnumerationT<LineInputFilterSelectorEnums>& LineInputFilterSelector = m_features->Enumeration<LineInputFilterSelectorEnums>("LineInputFilterSelector", "LineInputFilterSelectorEnums");
-    GenApi::IEnumerationT<UserOutputSelectorEnums>& UserOutputSelector = m_features->Enumeration<UserOutputSelectorEnums>("UserOutputSelector", "UserOutputSelectorEnums");
-    GenApi::IEnumerationT<LineFormatEnums>& LineFormat = m_features->Enumeration<LineFormatEnums>("LineFormat", "LineFormatEnums");
-    GenApi::IEnumerationT<LineSelectorEnums>& LineSelector = m_features->Enumeration<LineSelectorEnums>("LineSelector", "LineSelectorEnums");
-    GenApi::IEnumerationT<ExposureActiveModeEnums>& ExposureActiveMode = m_features->Enumeration<ExposureActiveModeEnums>("ExposureActiveMode", "ExposureActiveModeEnums");
-    GenApi::IEnumerationT<CounterTriggerActivationEnums>& CounterTriggerActivation = m_features->Enumeration<CounterTriggerActivationEnums>("CounterTriggerActivation", "CounterTriggerActivationEnums");
-    GenApi::IEnumerationT<CounterSelectorEnums>& CounterSelector = m_features->Enumeration<CounterSelectorEnums>("CounterSelector", "CounterSelectorEnums");
-    GenApi::IEnumerationT<CounterStatusEnums>& CounterStatus = m_features->Enumeration<CounterStatusEnums>("CounterStatus", "CounterStatusEnums");
-    GenApi::IEnumerationT<CounterTriggerSourceEnums>& CounterTriggerSource = m_features->Enumeration<CounterTriggerSourceEnums>("CounterTriggerSource", "CounterTriggerSourceEnums");
-    GenApi::IEnumerationT<CounterResetSourceEnums>& CounterResetSource = m_features->Enumeration<CounterResetSourceEnums>("CounterResetSource", "CounterResetSourceEnums");
-    GenApi::IEnumerationT<CounterEventSourceEnums>& CounterEventSource = m_features->Enumeration<CounterEventSourceEnums>("CounterEventSource", "CounterEventSourceEnums");
-    GenApi::IEnumerationT<CounterEventActivationEnums>& CounterEventActivation = m_features->Enumeration<CounterEventActivationEnums>("CounterEventActivation", "CounterEventActivationEnums");
-    GenApi::IEnumerationT<CounterResetActivationEnums>& CounterResetActivation = m_features->Enumeration<CounterResetActivationEnums>("CounterResetActivation", "CounterResetActivationEnums");
-    GenApi::IEnumerationT<DeviceTypeEnums>& DeviceType = m_features->Enumeration<DeviceTypeEnums>("DeviceType", "DeviceTypeEnums");
-    GenApi::IEnumerationT<DeviceConnectionStatusEnums>& DeviceConnectionStatus = m_features->Enumeration<DeviceConnectionStatusEnums>("DeviceConnectionStatus", "DeviceConnectionStatusEnums");
-    GenApi::IEnumerationT<DeviceLinkThroughputLimitModeEnums>& DeviceLinkThroughputLimitMode = m_features->Enumeration<DeviceLinkThroughputLimitModeEnums>("DeviceLinkThroughputLimitMode", "DeviceLinkThroughputLimitModeEnums");
-    GenApi::IEnumerationT<DeviceLinkHeartbeatModeEnums>& DeviceLinkHeartbeatMode = m_features->Enumeration<DeviceLinkHeartbeatModeEnums>("DeviceLinkHeartbeatMode", "DeviceLinkHeartbeatModeEnums");
-    GenApi::IEnumerationT<DeviceStreamChannelTypeEnums>& DeviceStreamChannelType = m_features->Enumeration<DeviceStreamChannelTypeEnums>("DeviceStreamChannelType", "DeviceStreamChannelTypeEnums");
-    GenApi::IEnumerationT<DeviceStreamChannelEndiannessEnums>& DeviceStreamChannelEndianness = m_features->Enumeration<DeviceStreamChannelEndiannessEnums>("DeviceStreamChannelEndianness", "DeviceStreamChannelEndiannessEnums");
-    GenApi::IEnumerationT<DeviceClockSelectorEnums>& DeviceClockSelector = m_features->Enumeration<DeviceClockSelectorEnums>("DeviceClockSelector", "DeviceClockSelectorEnums");
-    GenApi::IEnumerationT<DeviceSerialPortSelectorEnums>& DeviceSerialPortSelector = m_features->Enumeration<DeviceSerialPortSelectorEnums>("DeviceSerialPortSelector", "DeviceSerialPortSelectorEnums");
-    GenApi::IEnumerationT<DeviceSerialPortBaudRateEnums>& DeviceSerialPortBaudRate = m_features->Enumeration<DeviceSerialPortBaudRateEnums>("DeviceSerialPortBaudRate", "DeviceSerialPortBaudRateEnums");
-    GenApi::IEnumerationT<SensorTapsEnums>& SensorTaps = m_features->Enumeration<SensorTapsEnums>("SensorTaps", "SensorTapsEnums");
-    GenApi::IEnumerationT<SensorDigitizationTapsEnums>& SensorDigitizationTaps = m_features->Enumeration<SensorDigitizationTapsEnums>("SensorDigitizationTaps", "SensorDigitizationTapsEnums");
-    GenApi::IEnumerationT<RegionSelectorEnums>& RegionSelector = m_features->Enumeration<RegionSelectorEnums>("RegionSelector", "RegionSelectorEnums");
-    GenApi::IEnumerationT<RegionModeEnums>& RegionMode = m_features->Enumeration<RegionModeEnums>("RegionMode", "RegionModeEnums");
-    GenApi::IEnumerationT<RegionDestinationEnums>& RegionDestination = m_features->Enumeration<RegionDestinationEnums>("RegionDestination", "RegionDestinationEnums");
-    GenApi::IEnumerationT<ImageComponentSelectorEnums>& ImageComponentSelector = m_features->Enumeration<ImageComponentSelectorEnums>("ImageComponentSelector", "ImageComponentSelectorEnums");
-    GenApi::IEnumerationT<PixelFormatInfoSelectorEnums>& PixelFormatInfoSelector = m_features->Enumeration<PixelFormatInfoSelectorEnums>("PixelFormatInfoSelector", "PixelFormatInfoSelectorEnums");
-    GenApi::IEnumerationT<DeinterlacingEnums>& Deinterlacing = m_features->Enumeration<DeinterlacingEnums>("Deinterlacing", "DeinterlacingEnums");
-    GenApi::IEnumerationT<ImageCompressionRateOptionEnums>& ImageCompressionRateOption = m_features->Enumeration<ImageCompressionRateOptionEnums>("ImageCompressionRateOption", "ImageCompressionRateOptionEnums");
-    GenApi::IEnumerationT<ImageCompressionJPEGFormatOptionEnums>& ImageCompressionJPEGFormatOption = m_features->Enumeration<ImageCompressionJPEGFormatOptionEnums>("ImageCompressionJPEGFormatOption", "ImageCompressionJPEGFormatOptionEnums");
-    GenApi::IEnumerationT<AcquisitionStatusSelectorEnums>& AcquisitionStatusSelector = m_features->Enumeration<AcquisitionStatusSelectorEnums>("AcquisitionStatusSelector", "AcquisitionStatusSelectorEnums");
-    GenApi::IEnumerationT<ExposureTimeModeEnums>& ExposureTimeMode = m_features->Enumeration<ExposureTimeModeEnums>("ExposureTimeMode", "ExposureTimeModeEnums");
-    GenApi::IEnumerationT<ExposureTimeSelectorEnums>& ExposureTimeSelector = m_features->Enumeration<ExposureTimeSelectorEnums>("ExposureTimeSelector", "ExposureTimeSelectorEnums");
-    GenApi::IEnumerationT<GainAutoBalanceEnums>& GainAutoBalance = m_features->Enumeration<GainAutoBalanceEnums>("GainAutoBalance", "GainAutoBalanceEnums");
-    GenApi::IEnumerationT<BlackLevelAutoEnums>& BlackLevelAuto = m_features->Enumeration<BlackLevelAutoEnums>("BlackLevelAuto", "BlackLevelAutoEnums");
-    GenApi::IEnumerationT<BlackLevelAutoBalanceEnums>& BlackLevelAutoBalance = m_features->Enumeration<BlackLevelAutoBalanceEnums>("BlackLevelAutoBalance", "BlackLevelAutoBalanceEnums");
-    GenApi::IEnumerationT<WhiteClipSelectorEnums>& WhiteClipSelector = m_features->Enumeration<WhiteClipSelectorEnums>("WhiteClipSelector", "WhiteClipSelectorEnums");
-    GenApi::IEnumerationT<TimerSelectorEnums>& TimerSelector = m_features->Enumeration<TimerSelectorEnums>("TimerSelector", "TimerSelectorEnums");
-    GenApi::IEnumerationT<TimerStatusEnums>& TimerStatus = m_features->Enumeration<TimerStatusEnums>("TimerStatus", "TimerStatusEnums");
-    GenApi::IEnumerationT<TimerTriggerSourceEnums>& TimerTriggerSource = m_features->Enumeration<TimerTriggerSourceEnums>("TimerTriggerSource", "TimerTriggerSourceEnums");
-    GenApi::IEnumerationT<TimerTriggerActivationEnums>& TimerTriggerActivation = m_features->Enumeration<TimerTriggerActivationEnums>("TimerTriggerActivation", "TimerTriggerActivationEnums");
-    GenApi::IEnumerationT<EncoderSelectorEnums>& EncoderSelector = m_features->Enumeration<EncoderSelectorEnums>("EncoderSelector", "EncoderSelectorEnums");
-    GenApi::IEnumerationT<EncoderSourceAEnums>& EncoderSourceA = m_features->Enumeration<EncoderSourceAEnums>("EncoderSourceA", "EncoderSourceAEnums");
-    GenApi::IEnumerationT<EncoderSourceBEnums>& EncoderSourceB = m_features->Enumeration<EncoderSourceBEnums>("EncoderSourceB", "EncoderSourceBEnums");
-    GenApi::IEnumerationT<EncoderModeEnums>& EncoderMode = m_features->Enumeration<EncoderModeEnums>("EncoderMode", "EncoderModeEnums");
-    GenApi::IEnumerationT<EncoderOutputModeEnums>& EncoderOutputMode = m_features->Enumeration<EncoderOutputModeEnums>("EncoderOutputMode", "EncoderOutputModeEnums");
-    GenApi::IEnumerationT<EncoderStatusEnums>& EncoderStatus = m_features->Enumeration<EncoderStatusEnums>("EncoderStatus", "EncoderStatusEnums");
-    GenApi::IEnumerationT<EncoderResetSourceEnums>& EncoderResetSource = m_features->Enumeration<EncoderResetSourceEnums>("EncoderResetSource", "EncoderResetSourceEnums");
-    GenApi::IEnumerationT<EncoderResetActivationEnums>& EncoderResetActivation = m_features->Enumeration<EncoderResetActivationEnums>("EncoderResetActivation", "EncoderResetActivationEnums");
-    GenApi::IEnumerationT<SoftwareSignalSelectorEnums>& SoftwareSignalSelector = m_features->Enumeration<SoftwareSignalSelectorEnums>("SoftwareSignalSelector", "SoftwareSignalSelectorEnums");
-    GenApi::IEnumerationT<ActionUnconditionalModeEnums>& ActionUnconditionalMode = m_features->Enumeration<ActionUnconditionalModeEnums>("ActionUnconditionalMode", "ActionUnconditionalModeEnums");
-    GenApi::IEnumerationT<SourceSelectorEnums>& SourceSelector = m_features->Enumeration<SourceSelectorEnums>("SourceSelector", "SourceSelectorEnums");
-    GenApi::IEnumerationT<TransferSelectorEnums>& TransferSelector = m_features->Enumeration<TransferSelectorEnums>("TransferSelector", "TransferSelectorEnums");
-    GenApi::IEnumerationT<TransferTriggerSelectorEnums>& TransferTriggerSelector = m_features->Enumeration<TransferTriggerSelectorEnums>("TransferTriggerSelector", "TransferTriggerSelectorEnums");
-    GenApi::IEnumerationT<TransferTriggerModeEnums>& TransferTriggerMode = m_features->Enumeration<TransferTriggerModeEnums>("TransferTriggerMode", "TransferTriggerModeEnums");
-    GenApi::IEnumerationT<TransferTriggerSourceEnums>& TransferTriggerSource = m_features->Enumeration<TransferTriggerSourceEnums>("TransferTriggerSource", "TransferTriggerSourceEnums");
-    GenApi::IEnumerationT<TransferTriggerActivationEnums>& TransferTriggerActivation = m_features->Enumeration<TransferTriggerActivationEnums>("TransferTriggerActivation", "TransferTriggerActivationEnums");
-    GenApi::IEnumerationT<TransferStatusSelectorEnums>& TransferStatusSelector = m_features->Enumeration<TransferStatusSelectorEnums>("TransferStatusSelector", "TransferStatusSelectorEnums");
-    GenApi::IEnumerationT<TransferComponentSelectorEnums>& TransferComponentSelector = m_features->Enumeration<TransferComponentSelectorEnums>("TransferComponentSelector", "TransferComponentSelectorEnums");
-    GenApi::IEnumerationT<Scan3dDistanceUnitEnums>& Scan3dDistanceUnit = m_features->Enumeration<Scan3dDistanceUnitEnums>("Scan3dDistanceUnit", "Scan3dDistanceUnitEnums");
-    GenApi::IEnumerationT<Scan3dCoordinateSystemEnums>& Scan3dCoordinateSystem = m_features->Enumeration<Scan3dCoordinateSystemEnums>("Scan3dCoordinateSystem", "Scan3dCoordinateSystemEnums");
-    GenApi::IEnumerationT<Scan3dOutputModeEnums>& Scan3dOutputMode = m_features->Enumeration<Scan3dOutputModeEnums>("Scan3dOutputMode", "Scan3dOutputModeEnums");
-    GenApi::IEnumerationT<Scan3dCoordinateSystemReferenceEnums>& Scan3dCoordinateSystemReference = m_features->Enumeration<Scan3dCoordinateSystemReferenceEnums>("Scan3dCoordinateSystemReference", "Scan3dCoordinateSystemReferenceEnums");
-    GenApi::IEnumerationT<Scan3dCoordinateSelectorEnums>& Scan3dCoordinateSelector = m_features->Enumeration<Scan3dCoordinateSelectorEnums>("Scan3dCoordinateSelector", "Scan3dCoordinateSelectorEnums");
-    GenApi::IEnumerationT<Scan3dCoordinateTransformSelectorEnums>& Scan3dCoordinateTransformSelector = m_features->Enumeration<Scan3dCoordinateTransformSelectorEnums>("Scan3dCoordinateTransformSelector", "Scan3dCoordinateTransformSelectorEnums");
-    GenApi::IEnumerationT<Scan3dCoordinateReferenceSelectorEnums>& Scan3dCoordinateReferenceSelector = m_features->Enumeration<Scan3dCoordinateReferenceSelectorEnums>("Scan3dCoordinateReferenceSelector", "Scan3dCoordinateReferenceSelectorEnums");
-    GenApi::IEnumerationT<ChunkImageComponentEnums>& ChunkImageComponent = m_features->Enumeration<ChunkImageComponentEnums>("ChunkImageComponent", "ChunkImageComponentEnums");
-    GenApi::IEnumerationT<ChunkCounterSelectorEnums>& ChunkCounterSelector = m_features->Enumeration<ChunkCounterSelectorEnums>("ChunkCounterSelector", "ChunkCounterSelectorEnums");
-    GenApi::IEnumerationT<ChunkTimerSelectorEnums>& ChunkTimerSelector = m_features->Enumeration<ChunkTimerSelectorEnums>("ChunkTimerSelector", "ChunkTimerSelectorEnums");
-    GenApi::IEnumerationT<ChunkEncoderSelectorEnums>& ChunkEncoderSelector = m_features->Enumeration<ChunkEncoderSelectorEnums>("ChunkEncoderSelector", "ChunkEncoderSelectorEnums");
-    GenApi::IEnumerationT<ChunkEncoderStatusEnums>& ChunkEncoderStatus = m_features->Enumeration<ChunkEncoderStatusEnums>("ChunkEncoderStatus", "ChunkEncoderStatusEnums");
-    GenApi::IEnumerationT<ChunkExposureTimeSelectorEnums>& ChunkExposureTimeSelector = m_features->Enumeration<ChunkExposureTimeSelectorEnums>("ChunkExposureTimeSelector", "ChunkExposureTimeSelectorEnums");
-    GenApi::IEnumerationT<ChunkSourceIDEnums>& ChunkSourceID = m_features->Enumeration<ChunkSourceIDEnums>("ChunkSourceID", "ChunkSourceIDEnums");
-    GenApi::IEnumerationT<ChunkRegionIDEnums>& ChunkRegionID = m_features->Enumeration<ChunkRegionIDEnums>("ChunkRegionID", "ChunkRegionIDEnums");
-    GenApi::IEnumerationT<ChunkTransferStreamIDEnums>& ChunkTransferStreamID = m_features->Enumeration<ChunkTransferStreamIDEnums>("ChunkTransferStreamID", "ChunkTransferStreamIDEnums");
-    GenApi::IEnumerationT<ChunkScan3dDistanceUnitEnums>& ChunkScan3dDistanceUnit = m_features->Enumeration<ChunkScan3dDistanceUnitEnums>("ChunkScan3dDistanceUnit", "ChunkScan3dDistanceUnitEnums");
-    GenApi::IEnumerationT<ChunkScan3dOutputModeEnums>& ChunkScan3dOutputMode = m_features->Enumeration<ChunkScan3dOutputModeEnums>("ChunkScan3dOutputMode", "ChunkScan3dOutputModeEnums");
-    GenApi::IEnumerationT<ChunkScan3dCoordinateSystemEnums>& ChunkScan3dCoordinateSystem = m_features->Enumeration<ChunkScan3dCoordinateSystemEnums>("ChunkScan3dCoordinateSystem", "ChunkScan3dCoordinateSystemEnums");
-    GenApi::IEnumerationT<ChunkScan3dCoordinateSystemReferenceEnums>& ChunkScan3dCoordinateSystemReference = m_features->Enumeration<ChunkScan3dCoordinateSystemReferenceEnums>("ChunkScan3dCoordinateSystemReference", "ChunkScan3dCoordinateSystemReferenceEnums");
-    GenApi::IEnumerationT<ChunkScan3dCoordinateSelectorEnums>& ChunkScan3dCoordinateSelector = m_features->Enumeration<ChunkScan3dCoordinateSelectorEnums>("ChunkScan3dCoordinateSelector", "ChunkScan3dCoordinateSelectorEnums");
-    GenApi::IEnumerationT<ChunkScan3dCoordinateTransformSelectorEnums>& ChunkScan3dCoordinateTransformSelector = m_features->Enumeration<ChunkScan3dCoordinateTransformSelectorEnums>("ChunkScan3dCoordinateTransformSelector", "ChunkScan3dCoordinateTransformSelectorEnums");
-    GenApi::IEnumerationT<ChunkScan3dCoordinateReferenceSelectorEnums>& ChunkScan3dCoordinateReferenceSelector = m_features->Enumeration<ChunkScan3dCoordinateReferenceSelectorEnums>("ChunkScan3dCoordinateReferenceSelector", "ChunkScan3dCoordinateReferenceSelectorEnums");
-    GenApi::IEnumerationT<DeviceTapGeometryEnums>& DeviceTapGeometry = m_features->Enumeration<DeviceTapGeometryEnums>("DeviceTapGeometry", "DeviceTapGeometryEnums");
-    GenApi::IEnumerationT<GevPhysicalLinkConfigurationEnums>& GevPhysicalLinkConfiguration = m_features->Enumeration<GevPhysicalLinkConfigurationEnums>("GevPhysicalLinkConfiguration", "GevPhysicalLinkConfigurationEnums");
-    GenApi::IEnumerationT<GevCurrentPhysicalLinkConfigurationEnums>& GevCurrentPhysicalLinkConfiguration = m_features->Enumeration<GevCurrentPhysicalLinkConfigurationEnums>("GevCurrentPhysicalLinkConfiguration", "GevCurrentPhysicalLinkConfigurationEnums");
-    GenApi::IEnumerationT<GevIPConfigurationStatusEnums>& GevIPConfigurationStatus = m_features->Enumeration<GevIPConfigurationStatusEnums>("GevIPConfigurationStatus", "GevIPConfigurationStatusEnums");
-    GenApi::IEnumerationT<GevGVCPExtendedStatusCodesSelectorEnums>& GevGVCPExtendedStatusCodesSelector = m_features->Enumeration<GevGVCPExtendedStatusCodesSelectorEnums>("GevGVCPExtendedStatusCodesSelector", "GevGVCPExtendedStatusCodesSelectorEnums");
-    GenApi::IEnumerationT<GevGVSPExtendedIDModeEnums>& GevGVSPExtendedIDMode = m_features->Enumeration<GevGVSPExtendedIDModeEnums>("GevGVSPExtendedIDMode", "GevGVSPExtendedIDModeEnums");
-    GenApi::IEnumerationT<ClConfigurationEnums>& ClConfiguration = m_features->Enumeration<ClConfigurationEnums>("ClConfiguration", "ClConfigurationEnums");
-    GenApi::IEnumerationT<ClTimeSlotsCountEnums>& ClTimeSlotsCount = m_features->Enumeration<ClTimeSlotsCountEnums>("ClTimeSlotsCount", "ClTimeSlotsCountEnums");
-    GenApi::IEnumerationT<CxpLinkConfigurationStatusEnums>& CxpLinkConfigurationStatus = m_features->Enumeration<CxpLinkConfigurationStatusEnums>("CxpLinkConfigurationStatus", "CxpLinkConfigurationStatusEnums");
-    GenApi::IEnumerationT<CxpLinkConfigurationPreferredEnums>& CxpLinkConfigurationPreferred = m_features->Enumeration<CxpLinkConfigurationPreferredEnums>("CxpLinkConfigurationPreferred", "CxpLinkConfigurationPreferredEnums");
-    GenApi::IEnumerationT<CxpLinkConfigurationEnums>& CxpLinkConfiguration = m_features->Enumeration<CxpLinkConfigurationEnums>("CxpLinkConfiguration", "CxpLinkConfigurationEnums");
-    GenApi::IEnumerationT<CxpConnectionTestModeEnums>& CxpConnectionTestMode = m_features->Enumeration<CxpConnectionTestModeEnums>("CxpConnectionTestMode", "CxpConnectionTestModeEnums");
-    GenApi::IEnumerationT<CxpPoCxpStatusEnums>& CxpPoCxpStatus = m_features->Enumeration<CxpPoCxpStatusEnums>("CxpPoCxpStatus", "CxpPoCxpStatusEnums");
+    GenApi::IEnumerationT<GevSupportedOptionSelectorEnums>& GevSupportedOptionSelector =
+        m_features->Enumeration<GevSupportedOptionSelectorEnums>("GevSupportedOptionSelector",
+                                                                 "GevSupportedOptionSelectorEnums");
+    GenApi::IEnumerationT<BlackLevelSelectorEnums>& BlackLevelSelector =
+        m_features->Enumeration<BlackLevelSelectorEnums>("BlackLevelSelector", "BlackLevelSelectorEnums");
+    GenApi::IEnumerationT<BalanceWhiteAutoEnums>& BalanceWhiteAuto =
+        m_features->Enumeration<BalanceWhiteAutoEnums>("BalanceWhiteAuto", "BalanceWhiteAutoEnums");
+    GenApi::IEnumerationT<GainAutoEnums>& GainAuto =
+        m_features->Enumeration<GainAutoEnums>("GainAuto", "GainAutoEnums");
+    GenApi::IEnumerationT<BalanceRatioSelectorEnums>& BalanceRatioSelector =
+        m_features->Enumeration<BalanceRatioSelectorEnums>("BalanceRatioSelector", "BalanceRatioSelectorEnums");
+    GenApi::IEnumerationT<GainSelectorEnums>& GainSelector =
+        m_features->Enumeration<GainSelectorEnums>("GainSelector", "GainSelectorEnums");
+    GenApi::IEnumerationT<DefectCorrectionModeEnums>& DefectCorrectionMode =
+        m_features->Enumeration<DefectCorrectionModeEnums>("DefectCorrectionMode", "DefectCorrectionModeEnums");
+    GenApi::IEnumerationT<UserSetSelectorEnums>& UserSetSelector =
+        m_features->Enumeration<UserSetSelectorEnums>("UserSetSelector", "UserSetSelectorEnums");
+    GenApi::IEnumerationT<UserSetDefaultEnums>& UserSetDefault =
+        m_features->Enumeration<UserSetDefaultEnums>("UserSetDefault", "UserSetDefaultEnums");
+    GenApi::IEnumerationT<SerialPortBaudRateEnums>& SerialPortBaudRate =
+        m_features->Enumeration<SerialPortBaudRateEnums>("SerialPortBaudRate", "SerialPortBaudRateEnums");
+    GenApi::IEnumerationT<SerialPortParityEnums>& SerialPortParity =
+        m_features->Enumeration<SerialPortParityEnums>("SerialPortParity", "SerialPortParityEnums");
+    GenApi::IEnumerationT<SerialPortSelectorEnums>& SerialPortSelector =
+        m_features->Enumeration<SerialPortSelectorEnums>("SerialPortSelector", "SerialPortSelectorEnums");
+    GenApi::IEnumerationT<SerialPortStopBitsEnums>& SerialPortStopBits =
+        m_features->Enumeration<SerialPortStopBitsEnums>("SerialPortStopBits", "SerialPortStopBitsEnums");
+    GenApi::IEnumerationT<SerialPortSourceEnums>& SerialPortSource =
+        m_features->Enumeration<SerialPortSourceEnums>("SerialPortSource", "SerialPortSourceEnums");
+    GenApi::IEnumerationT<SequencerModeEnums>& SequencerMode =
+        m_features->Enumeration<SequencerModeEnums>("SequencerMode", "SequencerModeEnums");
+    GenApi::IEnumerationT<SequencerConfigurationValidEnums>& SequencerConfigurationValid =
+        m_features->Enumeration<SequencerConfigurationValidEnums>("SequencerConfigurationValid",
+                                                                  "SequencerConfigurationValidEnums");
+    GenApi::IEnumerationT<SequencerSetValidEnums>& SequencerSetValid =
+        m_features->Enumeration<SequencerSetValidEnums>("SequencerSetValid", "SequencerSetValidEnums");
+    GenApi::IEnumerationT<SequencerTriggerActivationEnums>& SequencerTriggerActivation =
+        m_features->Enumeration<SequencerTriggerActivationEnums>("SequencerTriggerActivation",
+                                                                 "SequencerTriggerActivationEnums");
+    GenApi::IEnumerationT<SequencerConfigurationModeEnums>& SequencerConfigurationMode =
+        m_features->Enumeration<SequencerConfigurationModeEnums>("SequencerConfigurationMode",
+                                                                 "SequencerConfigurationModeEnums");
+    GenApi::IEnumerationT<SequencerTriggerSourceEnums>& SequencerTriggerSource =
+        m_features->Enumeration<SequencerTriggerSourceEnums>("SequencerTriggerSource", "SequencerTriggerSourceEnums");
+    GenApi::IEnumerationT<TransferQueueModeEnums>& TransferQueueMode =
+        m_features->Enumeration<TransferQueueModeEnums>("TransferQueueMode", "TransferQueueModeEnums");
+    GenApi::IEnumerationT<TransferOperationModeEnums>& TransferOperationMode =
+        m_features->Enumeration<TransferOperationModeEnums>("TransferOperationMode", "TransferOperationModeEnums");
+    GenApi::IEnumerationT<TransferControlModeEnums>& TransferControlMode =
+        m_features->Enumeration<TransferControlModeEnums>("TransferControlMode", "TransferControlModeEnums");
+    GenApi::IEnumerationT<ChunkGainSelectorEnums>& ChunkGainSelector =
+        m_features->Enumeration<ChunkGainSelectorEnums>("ChunkGainSelector", "ChunkGainSelectorEnums");
+    GenApi::IEnumerationT<ChunkSelectorEnums>& ChunkSelector =
+        m_features->Enumeration<ChunkSelectorEnums>("ChunkSelector", "ChunkSelectorEnums");
+    GenApi::IEnumerationT<ChunkBlackLevelSelectorEnums>& ChunkBlackLevelSelector =
+        m_features->Enumeration<ChunkBlackLevelSelectorEnums>("ChunkBlackLevelSelector",
+                                                              "ChunkBlackLevelSelectorEnums");
+    GenApi::IEnumerationT<ChunkPixelFormatEnums>& ChunkPixelFormat =
+        m_features->Enumeration<ChunkPixelFormatEnums>("ChunkPixelFormat", "ChunkPixelFormatEnums");
+    GenApi::IEnumerationT<FileOperationStatusEnums>& FileOperationStatus =
+        m_features->Enumeration<FileOperationStatusEnums>("FileOperationStatus", "FileOperationStatusEnums");
+    GenApi::IEnumerationT<FileOpenModeEnums>& FileOpenMode =
+        m_features->Enumeration<FileOpenModeEnums>("FileOpenMode", "FileOpenModeEnums");
+    GenApi::IEnumerationT<FileOperationSelectorEnums>& FileOperationSelector =
+        m_features->Enumeration<FileOperationSelectorEnums>("FileOperationSelector", "FileOperationSelectorEnums");
+    GenApi::IEnumerationT<FileSelectorEnums>& FileSelector =
+        m_features->Enumeration<FileSelectorEnums>("FileSelector", "FileSelectorEnums");
+    GenApi::IEnumerationT<BinningSelectorEnums>& BinningSelector =
+        m_features->Enumeration<BinningSelectorEnums>("BinningSelector", "BinningSelectorEnums");
+    GenApi::IEnumerationT<TestPatternGeneratorSelectorEnums>& TestPatternGeneratorSelector =
+        m_features->Enumeration<TestPatternGeneratorSelectorEnums>("TestPatternGeneratorSelector",
+                                                                   "TestPatternGeneratorSelectorEnums");
+    GenApi::IEnumerationT<CompressionSaturationPriorityEnums>& CompressionSaturationPriority =
+        m_features->Enumeration<CompressionSaturationPriorityEnums>("CompressionSaturationPriority",
+                                                                    "CompressionSaturationPriorityEnums");
+    GenApi::IEnumerationT<TestPatternEnums>& TestPattern =
+        m_features->Enumeration<TestPatternEnums>("TestPattern", "TestPatternEnums");
+    GenApi::IEnumerationT<PixelColorFilterEnums>& PixelColorFilter =
+        m_features->Enumeration<PixelColorFilterEnums>("PixelColorFilter", "PixelColorFilterEnums");
+    GenApi::IEnumerationT<AdcBitDepthEnums>& AdcBitDepth =
+        m_features->Enumeration<AdcBitDepthEnums>("AdcBitDepth", "AdcBitDepthEnums");
+    GenApi::IEnumerationT<DecimationHorizontalModeEnums>& DecimationHorizontalMode =
+        m_features->Enumeration<DecimationHorizontalModeEnums>("DecimationHorizontalMode",
+                                                               "DecimationHorizontalModeEnums");
+    GenApi::IEnumerationT<BinningVerticalModeEnums>& BinningVerticalMode =
+        m_features->Enumeration<BinningVerticalModeEnums>("BinningVerticalMode", "BinningVerticalModeEnums");
+    GenApi::IEnumerationT<PixelSizeEnums>& PixelSize =
+        m_features->Enumeration<PixelSizeEnums>("PixelSize", "PixelSizeEnums");
+    GenApi::IEnumerationT<DecimationSelectorEnums>& DecimationSelector =
+        m_features->Enumeration<DecimationSelectorEnums>("DecimationSelector", "DecimationSelectorEnums");
+    GenApi::IEnumerationT<ImageCompressionModeEnums>& ImageCompressionMode =
+        m_features->Enumeration<ImageCompressionModeEnums>("ImageCompressionMode", "ImageCompressionModeEnums");
+    GenApi::IEnumerationT<BinningHorizontalModeEnums>& BinningHorizontalMode =
+        m_features->Enumeration<BinningHorizontalModeEnums>("BinningHorizontalMode", "BinningHorizontalModeEnums");
+    GenApi::IEnumerationT<PixelFormatEnums>& PixelFormat =
+        m_features->Enumeration<PixelFormatEnums>("PixelFormat", "PixelFormatEnums");
+    GenApi::IEnumerationT<DecimationVerticalModeEnums>& DecimationVerticalMode =
+        m_features->Enumeration<DecimationVerticalModeEnums>("DecimationVerticalMode", "DecimationVerticalModeEnums");
+    GenApi::IEnumerationT<LineModeEnums>& LineMode =
+        m_features->Enumeration<LineModeEnums>("LineMode", "LineModeEnums");
+    GenApi::IEnumerationT<LineSourceEnums>& LineSource =
+        m_features->Enumeration<LineSourceEnums>("LineSource", "LineSourceEnums");
+    GenApi::IEnumerationT<LineInputFilterSelectorEnums>& LineInputFilterSelector =
+        m_features->Enumeration<LineInputFilterSelectorEnums>("LineInputFilterSelector",
+                                                              "LineInputFilterSelectorEnums");
+    GenApi::IEnumerationT<UserOutputSelectorEnums>& UserOutputSelector =
+        m_features->Enumeration<UserOutputSelectorEnums>("UserOutputSelector", "UserOutputSelectorEnums");
+    GenApi::IEnumerationT<LineFormatEnums>& LineFormat =
+        m_features->Enumeration<LineFormatEnums>("LineFormat", "LineFormatEnums");
+    GenApi::IEnumerationT<LineSelectorEnums>& LineSelector =
+        m_features->Enumeration<LineSelectorEnums>("LineSelector", "LineSelectorEnums");
+    GenApi::IEnumerationT<ExposureActiveModeEnums>& ExposureActiveMode =
+        m_features->Enumeration<ExposureActiveModeEnums>("ExposureActiveMode", "ExposureActiveModeEnums");
+    GenApi::IEnumerationT<CounterTriggerActivationEnums>& CounterTriggerActivation =
+        m_features->Enumeration<CounterTriggerActivationEnums>("CounterTriggerActivation",
+                                                               "CounterTriggerActivationEnums");
+    GenApi::IEnumerationT<CounterSelectorEnums>& CounterSelector =
+        m_features->Enumeration<CounterSelectorEnums>("CounterSelector", "CounterSelectorEnums");
+    GenApi::IEnumerationT<CounterStatusEnums>& CounterStatus =
+        m_features->Enumeration<CounterStatusEnums>("CounterStatus", "CounterStatusEnums");
+    GenApi::IEnumerationT<CounterTriggerSourceEnums>& CounterTriggerSource =
+        m_features->Enumeration<CounterTriggerSourceEnums>("CounterTriggerSource", "CounterTriggerSourceEnums");
+    GenApi::IEnumerationT<CounterResetSourceEnums>& CounterResetSource =
+        m_features->Enumeration<CounterResetSourceEnums>("CounterResetSource", "CounterResetSourceEnums");
+    GenApi::IEnumerationT<CounterEventSourceEnums>& CounterEventSource =
+        m_features->Enumeration<CounterEventSourceEnums>("CounterEventSource", "CounterEventSourceEnums");
+    GenApi::IEnumerationT<CounterEventActivationEnums>& CounterEventActivation =
+        m_features->Enumeration<CounterEventActivationEnums>("CounterEventActivation", "CounterEventActivationEnums");
+    GenApi::IEnumerationT<CounterResetActivationEnums>& CounterResetActivation =
+        m_features->Enumeration<CounterResetActivationEnums>("CounterResetActivation", "CounterResetActivationEnums");
+    GenApi::IEnumerationT<DeviceTypeEnums>& DeviceType =
+        m_features->Enumeration<DeviceTypeEnums>("DeviceType", "DeviceTypeEnums");
+    GenApi::IEnumerationT<DeviceConnectionStatusEnums>& DeviceConnectionStatus =
+        m_features->Enumeration<DeviceConnectionStatusEnums>("DeviceConnectionStatus", "DeviceConnectionStatusEnums");
+    GenApi::IEnumerationT<DeviceLinkThroughputLimitModeEnums>& DeviceLinkThroughputLimitMode =
+        m_features->Enumeration<DeviceLinkThroughputLimitModeEnums>("DeviceLinkThroughputLimitMode",
+                                                                    "DeviceLinkThroughputLimitModeEnums");
+    GenApi::IEnumerationT<DeviceLinkHeartbeatModeEnums>& DeviceLinkHeartbeatMode =
+        m_features->Enumeration<DeviceLinkHeartbeatModeEnums>("DeviceLinkHeartbeatMode",
+                                                              "DeviceLinkHeartbeatModeEnums");
+    GenApi::IEnumerationT<DeviceStreamChannelTypeEnums>& DeviceStreamChannelType =
+        m_features->Enumeration<DeviceStreamChannelTypeEnums>("DeviceStreamChannelType",
+                                                              "DeviceStreamChannelTypeEnums");
+    GenApi::IEnumerationT<DeviceStreamChannelEndiannessEnums>& DeviceStreamChannelEndianness =
+        m_features->Enumeration<DeviceStreamChannelEndiannessEnums>("DeviceStreamChannelEndianness",
+                                                                    "DeviceStreamChannelEndiannessEnums");
+    GenApi::IEnumerationT<DeviceClockSelectorEnums>& DeviceClockSelector =
+        m_features->Enumeration<DeviceClockSelectorEnums>("DeviceClockSelector", "DeviceClockSelectorEnums");
+    GenApi::IEnumerationT<DeviceSerialPortSelectorEnums>& DeviceSerialPortSelector =
+        m_features->Enumeration<DeviceSerialPortSelectorEnums>("DeviceSerialPortSelector",
+                                                               "DeviceSerialPortSelectorEnums");
+    GenApi::IEnumerationT<DeviceSerialPortBaudRateEnums>& DeviceSerialPortBaudRate =
+        m_features->Enumeration<DeviceSerialPortBaudRateEnums>("DeviceSerialPortBaudRate",
+                                                               "DeviceSerialPortBaudRateEnums");
+    GenApi::IEnumerationT<SensorTapsEnums>& SensorTaps =
+        m_features->Enumeration<SensorTapsEnums>("SensorTaps", "SensorTapsEnums");
+    GenApi::IEnumerationT<SensorDigitizationTapsEnums>& SensorDigitizationTaps =
+        m_features->Enumeration<SensorDigitizationTapsEnums>("SensorDigitizationTaps", "SensorDigitizationTapsEnums");
+    GenApi::IEnumerationT<RegionSelectorEnums>& RegionSelector =
+        m_features->Enumeration<RegionSelectorEnums>("RegionSelector", "RegionSelectorEnums");
+    GenApi::IEnumerationT<RegionModeEnums>& RegionMode =
+        m_features->Enumeration<RegionModeEnums>("RegionMode", "RegionModeEnums");
+    GenApi::IEnumerationT<RegionDestinationEnums>& RegionDestination =
+        m_features->Enumeration<RegionDestinationEnums>("RegionDestination", "RegionDestinationEnums");
+    GenApi::IEnumerationT<ImageComponentSelectorEnums>& ImageComponentSelector =
+        m_features->Enumeration<ImageComponentSelectorEnums>("ImageComponentSelector", "ImageComponentSelectorEnums");
+    GenApi::IEnumerationT<PixelFormatInfoSelectorEnums>& PixelFormatInfoSelector =
+        m_features->Enumeration<PixelFormatInfoSelectorEnums>("PixelFormatInfoSelector",
+                                                              "PixelFormatInfoSelectorEnums");
+    GenApi::IEnumerationT<DeinterlacingEnums>& Deinterlacing =
+        m_features->Enumeration<DeinterlacingEnums>("Deinterlacing", "DeinterlacingEnums");
+    GenApi::IEnumerationT<ImageCompressionRateOptionEnums>& ImageCompressionRateOption =
+        m_features->Enumeration<ImageCompressionRateOptionEnums>("ImageCompressionRateOption",
+                                                                 "ImageCompressionRateOptionEnums");
+    GenApi::IEnumerationT<ImageCompressionJPEGFormatOptionEnums>& ImageCompressionJPEGFormatOption =
+        m_features->Enumeration<ImageCompressionJPEGFormatOptionEnums>("ImageCompressionJPEGFormatOption",
+                                                                       "ImageCompressionJPEGFormatOptionEnums");
+    GenApi::IEnumerationT<AcquisitionStatusSelectorEnums>& AcquisitionStatusSelector =
+        m_features->Enumeration<AcquisitionStatusSelectorEnums>("AcquisitionStatusSelector",
+                                                                "AcquisitionStatusSelectorEnums");
+    GenApi::IEnumerationT<ExposureTimeModeEnums>& ExposureTimeMode =
+        m_features->Enumeration<ExposureTimeModeEnums>("ExposureTimeMode", "ExposureTimeModeEnums");
+    GenApi::IEnumerationT<ExposureTimeSelectorEnums>& ExposureTimeSelector =
+        m_features->Enumeration<ExposureTimeSelectorEnums>("ExposureTimeSelector", "ExposureTimeSelectorEnums");
+    GenApi::IEnumerationT<GainAutoBalanceEnums>& GainAutoBalance =
+        m_features->Enumeration<GainAutoBalanceEnums>("GainAutoBalance", "GainAutoBalanceEnums");
+    GenApi::IEnumerationT<BlackLevelAutoEnums>& BlackLevelAuto =
+        m_features->Enumeration<BlackLevelAutoEnums>("BlackLevelAuto", "BlackLevelAutoEnums");
+    GenApi::IEnumerationT<BlackLevelAutoBalanceEnums>& BlackLevelAutoBalance =
+        m_features->Enumeration<BlackLevelAutoBalanceEnums>("BlackLevelAutoBalance", "BlackLevelAutoBalanceEnums");
+    GenApi::IEnumerationT<WhiteClipSelectorEnums>& WhiteClipSelector =
+        m_features->Enumeration<WhiteClipSelectorEnums>("WhiteClipSelector", "WhiteClipSelectorEnums");
+    GenApi::IEnumerationT<TimerSelectorEnums>& TimerSelector =
+        m_features->Enumeration<TimerSelectorEnums>("TimerSelector", "TimerSelectorEnums");
+    GenApi::IEnumerationT<TimerStatusEnums>& TimerStatus =
+        m_features->Enumeration<TimerStatusEnums>("TimerStatus", "TimerStatusEnums");
+    GenApi::IEnumerationT<TimerTriggerSourceEnums>& TimerTriggerSource =
+        m_features->Enumeration<TimerTriggerSourceEnums>("TimerTriggerSource", "TimerTriggerSourceEnums");
+    GenApi::IEnumerationT<TimerTriggerActivationEnums>& TimerTriggerActivation =
+        m_features->Enumeration<TimerTriggerActivationEnums>("TimerTriggerActivation", "TimerTriggerActivationEnums");
+    GenApi::IEnumerationT<EncoderSelectorEnums>& EncoderSelector =
+        m_features->Enumeration<EncoderSelectorEnums>("EncoderSelector", "EncoderSelectorEnums");
+    GenApi::IEnumerationT<EncoderSourceAEnums>& EncoderSourceA =
+        m_features->Enumeration<EncoderSourceAEnums>("EncoderSourceA", "EncoderSourceAEnums");
+    GenApi::IEnumerationT<EncoderSourceBEnums>& EncoderSourceB =
+        m_features->Enumeration<EncoderSourceBEnums>("EncoderSourceB", "EncoderSourceBEnums");
+    GenApi::IEnumerationT<EncoderModeEnums>& EncoderMode =
+        m_features->Enumeration<EncoderModeEnums>("EncoderMode", "EncoderModeEnums");
+    GenApi::IEnumerationT<EncoderOutputModeEnums>& EncoderOutputMode =
+        m_features->Enumeration<EncoderOutputModeEnums>("EncoderOutputMode", "EncoderOutputModeEnums");
+    GenApi::IEnumerationT<EncoderStatusEnums>& EncoderStatus =
+        m_features->Enumeration<EncoderStatusEnums>("EncoderStatus", "EncoderStatusEnums");
+    GenApi::IEnumerationT<EncoderResetSourceEnums>& EncoderResetSource =
+        m_features->Enumeration<EncoderResetSourceEnums>("EncoderResetSource", "EncoderResetSourceEnums");
+    GenApi::IEnumerationT<EncoderResetActivationEnums>& EncoderResetActivation =
+        m_features->Enumeration<EncoderResetActivationEnums>("EncoderResetActivation", "EncoderResetActivationEnums");
+    GenApi::IEnumerationT<SoftwareSignalSelectorEnums>& SoftwareSignalSelector =
+        m_features->Enumeration<SoftwareSignalSelectorEnums>("SoftwareSignalSelector", "SoftwareSignalSelectorEnums");
+    GenApi::IEnumerationT<ActionUnconditionalModeEnums>& ActionUnconditionalMode =
+        m_features->Enumeration<ActionUnconditionalModeEnums>("ActionUnconditionalMode",
+                                                              "ActionUnconditionalModeEnums");
+    GenApi::IEnumerationT<SourceSelectorEnums>& SourceSelector =
+        m_features->Enumeration<SourceSelectorEnums>("SourceSelector", "SourceSelectorEnums");
+    GenApi::IEnumerationT<TransferSelectorEnums>& TransferSelector =
+        m_features->Enumeration<TransferSelectorEnums>("TransferSelector", "TransferSelectorEnums");
+    GenApi::IEnumerationT<TransferTriggerSelectorEnums>& TransferTriggerSelector =
+        m_features->Enumeration<TransferTriggerSelectorEnums>("TransferTriggerSelector",
+                                                              "TransferTriggerSelectorEnums");
+    GenApi::IEnumerationT<TransferTriggerModeEnums>& TransferTriggerMode =
+        m_features->Enumeration<TransferTriggerModeEnums>("TransferTriggerMode", "TransferTriggerModeEnums");
+    GenApi::IEnumerationT<TransferTriggerSourceEnums>& TransferTriggerSource =
+        m_features->Enumeration<TransferTriggerSourceEnums>("TransferTriggerSource", "TransferTriggerSourceEnums");
+    GenApi::IEnumerationT<TransferTriggerActivationEnums>& TransferTriggerActivation =
+        m_features->Enumeration<TransferTriggerActivationEnums>("TransferTriggerActivation",
+                                                                "TransferTriggerActivationEnums");
+    GenApi::IEnumerationT<TransferStatusSelectorEnums>& TransferStatusSelector =
+        m_features->Enumeration<TransferStatusSelectorEnums>("TransferStatusSelector", "TransferStatusSelectorEnums");
+    GenApi::IEnumerationT<TransferComponentSelectorEnums>& TransferComponentSelector =
+        m_features->Enumeration<TransferComponentSelectorEnums>("TransferComponentSelector",
+                                                                "TransferComponentSelectorEnums");
+    GenApi::IEnumerationT<Scan3dDistanceUnitEnums>& Scan3dDistanceUnit =
+        m_features->Enumeration<Scan3dDistanceUnitEnums>("Scan3dDistanceUnit", "Scan3dDistanceUnitEnums");
+    GenApi::IEnumerationT<Scan3dCoordinateSystemEnums>& Scan3dCoordinateSystem =
+        m_features->Enumeration<Scan3dCoordinateSystemEnums>("Scan3dCoordinateSystem", "Scan3dCoordinateSystemEnums");
+    GenApi::IEnumerationT<Scan3dOutputModeEnums>& Scan3dOutputMode =
+        m_features->Enumeration<Scan3dOutputModeEnums>("Scan3dOutputMode", "Scan3dOutputModeEnums");
+    GenApi::IEnumerationT<Scan3dCoordinateSystemReferenceEnums>& Scan3dCoordinateSystemReference =
+        m_features->Enumeration<Scan3dCoordinateSystemReferenceEnums>("Scan3dCoordinateSystemReference",
+                                                                      "Scan3dCoordinateSystemReferenceEnums");
+    GenApi::IEnumerationT<Scan3dCoordinateSelectorEnums>& Scan3dCoordinateSelector =
+        m_features->Enumeration<Scan3dCoordinateSelectorEnums>("Scan3dCoordinateSelector",
+                                                               "Scan3dCoordinateSelectorEnums");
+    GenApi::IEnumerationT<Scan3dCoordinateTransformSelectorEnums>& Scan3dCoordinateTransformSelector =
+        m_features->Enumeration<Scan3dCoordinateTransformSelectorEnums>("Scan3dCoordinateTransformSelector",
+                                                                        "Scan3dCoordinateTransformSelectorEnums");
+    GenApi::IEnumerationT<Scan3dCoordinateReferenceSelectorEnums>& Scan3dCoordinateReferenceSelector =
+        m_features->Enumeration<Scan3dCoordinateReferenceSelectorEnums>("Scan3dCoordinateReferenceSelector",
+                                                                        "Scan3dCoordinateReferenceSelectorEnums");
+    GenApi::IEnumerationT<ChunkImageComponentEnums>& ChunkImageComponent =
+        m_features->Enumeration<ChunkImageComponentEnums>("ChunkImageComponent", "ChunkImageComponentEnums");
+    GenApi::IEnumerationT<ChunkCounterSelectorEnums>& ChunkCounterSelector =
+        m_features->Enumeration<ChunkCounterSelectorEnums>("ChunkCounterSelector", "ChunkCounterSelectorEnums");
+    GenApi::IEnumerationT<ChunkTimerSelectorEnums>& ChunkTimerSelector =
+        m_features->Enumeration<ChunkTimerSelectorEnums>("ChunkTimerSelector", "ChunkTimerSelectorEnums");
+    GenApi::IEnumerationT<ChunkEncoderSelectorEnums>& ChunkEncoderSelector =
+        m_features->Enumeration<ChunkEncoderSelectorEnums>("ChunkEncoderSelector", "ChunkEncoderSelectorEnums");
+    GenApi::IEnumerationT<ChunkEncoderStatusEnums>& ChunkEncoderStatus =
+        m_features->Enumeration<ChunkEncoderStatusEnums>("ChunkEncoderStatus", "ChunkEncoderStatusEnums");
+    GenApi::IEnumerationT<ChunkExposureTimeSelectorEnums>& ChunkExposureTimeSelector =
+        m_features->Enumeration<ChunkExposureTimeSelectorEnums>("ChunkExposureTimeSelector",
+                                                                "ChunkExposureTimeSelectorEnums");
+    GenApi::IEnumerationT<ChunkSourceIDEnums>& ChunkSourceID =
+        m_features->Enumeration<ChunkSourceIDEnums>("ChunkSourceID", "ChunkSourceIDEnums");
+    GenApi::IEnumerationT<ChunkRegionIDEnums>& ChunkRegionID =
+        m_features->Enumeration<ChunkRegionIDEnums>("ChunkRegionID", "ChunkRegionIDEnums");
+    GenApi::IEnumerationT<ChunkTransferStreamIDEnums>& ChunkTransferStreamID =
+        m_features->Enumeration<ChunkTransferStreamIDEnums>("ChunkTransferStreamID", "ChunkTransferStreamIDEnums");
+    GenApi::IEnumerationT<ChunkScan3dDistanceUnitEnums>& ChunkScan3dDistanceUnit =
+        m_features->Enumeration<ChunkScan3dDistanceUnitEnums>("ChunkScan3dDistanceUnit",
+                                                              "ChunkScan3dDistanceUnitEnums");
+    GenApi::IEnumerationT<ChunkScan3dOutputModeEnums>& ChunkScan3dOutputMode =
+        m_features->Enumeration<ChunkScan3dOutputModeEnums>("ChunkScan3dOutputMode", "ChunkScan3dOutputModeEnums");
+    GenApi::IEnumerationT<ChunkScan3dCoordinateSystemEnums>& ChunkScan3dCoordinateSystem =
+        m_features->Enumeration<ChunkScan3dCoordinateSystemEnums>("ChunkScan3dCoordinateSystem",
+                                                                  "ChunkScan3dCoordinateSystemEnums");
+    GenApi::IEnumerationT<ChunkScan3dCoordinateSystemReferenceEnums>& ChunkScan3dCoordinateSystemReference =
+        m_features->Enumeration<ChunkScan3dCoordinateSystemReferenceEnums>("ChunkScan3dCoordinateSystemReference",
+                                                                           "ChunkScan3dCoordinateSystemReferenceEnums");
+    GenApi::IEnumerationT<ChunkScan3dCoordinateSelectorEnums>& ChunkScan3dCoordinateSelector =
+        m_features->Enumeration<ChunkScan3dCoordinateSelectorEnums>("ChunkScan3dCoordinateSelector",
+                                                                    "ChunkScan3dCoordinateSelectorEnums");
+    GenApi::IEnumerationT<ChunkScan3dCoordinateTransformSelectorEnums>& ChunkScan3dCoordinateTransformSelector =
+        m_features->Enumeration<ChunkScan3dCoordinateTransformSelectorEnums>(
+            "ChunkScan3dCoordinateTransformSelector", "ChunkScan3dCoordinateTransformSelectorEnums");
+    GenApi::IEnumerationT<ChunkScan3dCoordinateReferenceSelectorEnums>& ChunkScan3dCoordinateReferenceSelector =
+        m_features->Enumeration<ChunkScan3dCoordinateReferenceSelectorEnums>(
+            "ChunkScan3dCoordinateReferenceSelector", "ChunkScan3dCoordinateReferenceSelectorEnums");
+    GenApi::IEnumerationT<DeviceTapGeometryEnums>& DeviceTapGeometry =
+        m_features->Enumeration<DeviceTapGeometryEnums>("DeviceTapGeometry", "DeviceTapGeometryEnums");
+    GenApi::IEnumerationT<GevPhysicalLinkConfigurationEnums>& GevPhysicalLinkConfiguration =
+        m_features->Enumeration<GevPhysicalLinkConfigurationEnums>("GevPhysicalLinkConfiguration",
+                                                                   "GevPhysicalLinkConfigurationEnums");
+    GenApi::IEnumerationT<GevCurrentPhysicalLinkConfigurationEnums>& GevCurrentPhysicalLinkConfiguration =
+        m_features->Enumeration<GevCurrentPhysicalLinkConfigurationEnums>("GevCurrentPhysicalLinkConfiguration",
+                                                                          "GevCurrentPhysicalLinkConfigurationEnums");
+    GenApi::IEnumerationT<GevIPConfigurationStatusEnums>& GevIPConfigurationStatus =
+        m_features->Enumeration<GevIPConfigurationStatusEnums>("GevIPConfigurationStatus",
+                                                               "GevIPConfigurationStatusEnums");
+    GenApi::IEnumerationT<GevGVCPExtendedStatusCodesSelectorEnums>& GevGVCPExtendedStatusCodesSelector =
+        m_features->Enumeration<GevGVCPExtendedStatusCodesSelectorEnums>("GevGVCPExtendedStatusCodesSelector",
+                                                                         "GevGVCPExtendedStatusCodesSelectorEnums");
+    GenApi::IEnumerationT<GevGVSPExtendedIDModeEnums>& GevGVSPExtendedIDMode =
+        m_features->Enumeration<GevGVSPExtendedIDModeEnums>("GevGVSPExtendedIDMode", "GevGVSPExtendedIDModeEnums");
+    GenApi::IEnumerationT<ClConfigurationEnums>& ClConfiguration =
+        m_features->Enumeration<ClConfigurationEnums>("ClConfiguration", "ClConfigurationEnums");
+    GenApi::IEnumerationT<ClTimeSlotsCountEnums>& ClTimeSlotsCount =
+        m_features->Enumeration<ClTimeSlotsCountEnums>("ClTimeSlotsCount", "ClTimeSlotsCountEnums");
+    GenApi::IEnumerationT<CxpLinkConfigurationStatusEnums>& CxpLinkConfigurationStatus =
+        m_features->Enumeration<CxpLinkConfigurationStatusEnums>("CxpLinkConfigurationStatus",
+                                                                 "CxpLinkConfigurationStatusEnums");
+    GenApi::IEnumerationT<CxpLinkConfigurationPreferredEnums>& CxpLinkConfigurationPreferred =
+        m_features->Enumeration<CxpLinkConfigurationPreferredEnums>("CxpLinkConfigurationPreferred",
+                                                                    "CxpLinkConfigurationPreferredEnums");
+    GenApi::IEnumerationT<CxpLinkConfigurationEnums>& CxpLinkConfiguration =
+        m_features->Enumeration<CxpLinkConfigurationEnums>("CxpLinkConfiguration", "CxpLinkConfigurationEnums");
+    GenApi::IEnumerationT<CxpConnectionTestModeEnums>& CxpConnectionTestMode =
+        m_features->Enumeration<CxpConnectionTestModeEnums>("CxpConnectionTestMode", "CxpConnectionTestModeEnums");
+    GenApi::IEnumerationT<CxpPoCxpStatusEnums>& CxpPoCxpStatus =
+        m_features->Enumeration<CxpPoCxpStatusEnums>("CxpPoCxpStatus", "CxpPoCxpStatusEnums");
 };
 
 }  // namespace Corvex

@@ -132,13 +132,8 @@ protected:
 class LoggingEventData
 {
 public:
-    LoggingEventData(std::string category,
-                     int priority,
-                     std::string priorityName,
-                     std::string timestamp,
-                     std::string ndc,
-                     std::string threadName,
-                     std::string message);
+    LoggingEventData(std::string category, int priority, std::string priorityName, std::string timestamp,
+                     std::string ndc, std::string threadName, std::string message);
     virtual ~LoggingEventData() = default;
 
     const char* GetCategoryName();

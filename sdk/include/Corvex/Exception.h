@@ -18,13 +18,8 @@ class Exception : public std::exception
 public:
     Exception() noexcept;
     Exception(int line, const char* fileName, const char* funcName, const char* errMsg, Error errorCode);
-    Exception(int line,
-              const char* fileName,
-              const char* funcName,
-              const char* buildDate,
-              const char* buildTime,
-              const char* errMsg,
-              Error errorCode);
+    Exception(int line, const char* fileName, const char* funcName, const char* buildDate, const char* buildTime,
+              const char* errMsg, Error errorCode);
     Exception(const Exception& other) noexcept;
     Exception(Exception&& other) noexcept;
     Exception& operator=(const Exception& other) noexcept;

@@ -67,25 +67,15 @@ public:
     virtual ~IImage() = default;
 
     virtual ColorProcessingAlgorithm GetColorProcessing() const = 0;
-    virtual void Convert(ImagePtr destinationImage,
-                         PixelFormatEnums format,
+    virtual void Convert(ImagePtr destinationImage, PixelFormatEnums format,
                          ColorProcessingAlgorithm colorAlgorithm = DEFAULT) const = 0;
     virtual ImagePtr Convert(PixelFormatEnums format, ColorProcessingAlgorithm colorAlgorithm = DEFAULT) const = 0;
-    virtual void ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat) = 0;
-    virtual void ResetImage(size_t width,
-                            size_t height,
-                            size_t offsetX,
-                            size_t offsetY,
-                            PixelFormatEnums pixelFormat,
+    virtual void ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY,
+                            PixelFormatEnums pixelFormat) = 0;
+    virtual void ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat,
                             void* pData) = 0;
-    virtual void ResetImage(size_t width,
-                            size_t height,
-                            size_t offsetX,
-                            size_t offsetY,
-                            PixelFormatEnums pixelFormat,
-                            void* pData,
-                            PayloadTypeInfoIDs dataPayloadType,
-                            size_t dataSize) = 0;
+    virtual void ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat,
+                            void* pData, PayloadTypeInfoIDs dataPayloadType, size_t dataSize) = 0;
 
     // Hands a stream buffer back to its stream; a no-op for other images.
     virtual void Release() = 0;
@@ -169,15 +159,10 @@ public:
 
     static ImagePtr Create();
     static ImagePtr Create(const ImagePtr image);
-    static ImagePtr Create(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat, void* pData);
-    static ImagePtr Create(size_t width,
-                           size_t height,
-                           size_t offsetX,
-                           size_t offsetY,
-                           PixelFormatEnums pixelFormat,
-                           void* pData,
-                           PayloadTypeInfoIDs dataPayloadType,
-                           size_t dataSize);
+    static ImagePtr Create(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat,
+                           void* pData);
+    static ImagePtr Create(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat,
+                           void* pData, PayloadTypeInfoIDs dataPayloadType, size_t dataSize);
     static ImagePtr Load(const char* pFilename, ImageFileFormat format);
     static ImagePtr Load(const char* pFilename);
     static const char* GetImageStatusDescription(ImageStatus status);
@@ -187,20 +172,14 @@ public:
     static void SetNumDecompressionThreads(unsigned int numThreads);
 
     ColorProcessingAlgorithm GetColorProcessing() const override;
-    void Convert(ImagePtr destinationImage,
-                 PixelFormatEnums format,
+    void Convert(ImagePtr destinationImage, PixelFormatEnums format,
                  ColorProcessingAlgorithm colorAlgorithm = DEFAULT) const override;
     ImagePtr Convert(PixelFormatEnums format, ColorProcessingAlgorithm colorAlgorithm = DEFAULT) const override;
     void ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat) override;
-    void ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat, void* pData) override;
-    void ResetImage(size_t width,
-                    size_t height,
-                    size_t offsetX,
-                    size_t offsetY,
-                    PixelFormatEnums pixelFormat,
-                    void* pData,
-                    PayloadTypeInfoIDs dataPayloadType,
-                    size_t dataSize) override;
+    void ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat,
+                    void* pData) override;
+    void ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat,
+                    void* pData, PayloadTypeInfoIDs dataPayloadType, size_t dataSize) override;
     void Release() override;
     uint64_t GetID() const override;
     uint64_t GetStreamIndex() const override;

@@ -42,11 +42,8 @@ public:
     virtual void UnregisterEventHandler(EventHandler& evtHandlerToUnregister) = 0;
     // Whether a camera of the interface is referenced outside the SDK.
     virtual bool IsInUse() const = 0;
-    virtual void SendActionCommand(unsigned int deviceKey,
-                                   unsigned int groupKey,
-                                   unsigned int groupMask,
-                                   unsigned long long actionTime = 0,
-                                   unsigned int* pResultSize = nullptr,
+    virtual void SendActionCommand(unsigned int deviceKey, unsigned int groupKey, unsigned int groupMask,
+                                   unsigned long long actionTime = 0, unsigned int* pResultSize = nullptr,
                                    ActionCommandResult results[] = nullptr) const = 0;
     // False once the interface has been removed.
     virtual bool IsValid() = 0;

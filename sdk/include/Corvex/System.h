@@ -20,7 +20,6 @@
 namespace Corvex
 {
 
-
 class ISystem;
 class SystemPtr;
 
@@ -51,11 +50,8 @@ public:
     virtual void SetLoggingEventPriorityLevel(CorvexLogLevel level) = 0;
     virtual CorvexLogLevel GetLoggingEventPriorityLevel() = 0;
     virtual bool IsInUse() = 0;
-    virtual void SendActionCommand(unsigned int deviceKey,
-                                   unsigned int groupKey,
-                                   unsigned int groupMask,
-                                   unsigned long long actionTime = 0,
-                                   unsigned int* pResultSize = nullptr,
+    virtual void SendActionCommand(unsigned int deviceKey, unsigned int groupKey, unsigned int groupMask,
+                                   unsigned long long actionTime = 0, unsigned int* pResultSize = nullptr,
                                    ActionCommandResult results[] = nullptr) = 0;
     virtual LibraryVersion GetLibraryVersion() = 0;
     virtual GenApi::INodeMap& GetTLNodeMap() const = 0;
@@ -90,11 +86,8 @@ public:
     void SetLoggingEventPriorityLevel(CorvexLogLevel level) override;
     CorvexLogLevel GetLoggingEventPriorityLevel() override;
     bool IsInUse() override;
-    void SendActionCommand(unsigned int deviceKey,
-                           unsigned int groupKey,
-                           unsigned int groupMask,
-                           unsigned long long actionTime = 0,
-                           unsigned int* pResultSize = nullptr,
+    void SendActionCommand(unsigned int deviceKey, unsigned int groupKey, unsigned int groupMask,
+                           unsigned long long actionTime = 0, unsigned int* pResultSize = nullptr,
                            ActionCommandResult results[] = nullptr) override;
     LibraryVersion GetLibraryVersion() override;
     GenApi::INodeMap& GetTLNodeMap() const override;

@@ -114,10 +114,14 @@ public:
     GenApi::IString& HostAdapterName = m_features->String("HostAdapterName");
     GenApi::IString& HostAdapterVendor = m_features->String("HostAdapterVendor");
     GenApi::IString& HostAdapterDriverVersion = m_features->String("HostAdapterDriverVersion");
-    GenApi::IEnumerationT<InterfaceTypeEnum>& InterfaceType = m_features->Enumeration<InterfaceTypeEnum>("InterfaceType", "InterfaceTypeEnum");
-    GenApi::IEnumerationT<POEStatusEnum>& POEStatus = m_features->Enumeration<POEStatusEnum>("POEStatus", "POEStatusEnum");
-    GenApi::IEnumerationT<FilterDriverStatusEnum>& FilterDriverStatus = m_features->Enumeration<FilterDriverStatusEnum>("FilterDriverStatus", "FilterDriverStatusEnum");
-    GenApi::IEnumerationT<DeviceAccessStatusEnum>& DeviceAccessStatus = m_features->Enumeration<DeviceAccessStatusEnum>("DeviceAccessStatus", "DeviceAccessStatusEnum");
+    GenApi::IEnumerationT<InterfaceTypeEnum>& InterfaceType =
+        m_features->Enumeration<InterfaceTypeEnum>("InterfaceType", "InterfaceTypeEnum");
+    GenApi::IEnumerationT<POEStatusEnum>& POEStatus =
+        m_features->Enumeration<POEStatusEnum>("POEStatus", "POEStatusEnum");
+    GenApi::IEnumerationT<FilterDriverStatusEnum>& FilterDriverStatus =
+        m_features->Enumeration<FilterDriverStatusEnum>("FilterDriverStatus", "FilterDriverStatusEnum");
+    GenApi::IEnumerationT<DeviceAccessStatusEnum>& DeviceAccessStatus =
+        m_features->Enumeration<DeviceAccessStatusEnum>("DeviceAccessStatus", "DeviceAccessStatusEnum");
 };
 
 // The features of a device (host side).
@@ -170,13 +174,20 @@ public:
     GenApi::IString& DeviceInstanceId = m_features->String("DeviceInstanceId");
     GenApi::IString& DeviceLocation = m_features->String("DeviceLocation");
     GenApi::IString& DevicePortId = m_features->String("DevicePortId");
-    GenApi::IEnumerationT<DeviceTypeEnum>& DeviceType = m_features->Enumeration<DeviceTypeEnum>("DeviceType", "DeviceTypeEnum");
-    GenApi::IEnumerationT<DeviceAccessStatusEnum>& DeviceAccessStatus = m_features->Enumeration<DeviceAccessStatusEnum>("DeviceAccessStatus", "DeviceAccessStatusEnum");
-    GenApi::IEnumerationT<GenICamXMLLocationEnum>& GenICamXMLLocation = m_features->Enumeration<GenICamXMLLocationEnum>("GenICamXMLLocation", "GenICamXMLLocationEnum");
-    GenApi::IEnumerationT<GUIXMLLocationEnum>& GUIXMLLocation = m_features->Enumeration<GUIXMLLocationEnum>("GUIXMLLocation", "GUIXMLLocationEnum");
+    GenApi::IEnumerationT<DeviceTypeEnum>& DeviceType =
+        m_features->Enumeration<DeviceTypeEnum>("DeviceType", "DeviceTypeEnum");
+    GenApi::IEnumerationT<DeviceAccessStatusEnum>& DeviceAccessStatus =
+        m_features->Enumeration<DeviceAccessStatusEnum>("DeviceAccessStatus", "DeviceAccessStatusEnum");
+    GenApi::IEnumerationT<GenICamXMLLocationEnum>& GenICamXMLLocation =
+        m_features->Enumeration<GenICamXMLLocationEnum>("GenICamXMLLocation", "GenICamXMLLocationEnum");
+    GenApi::IEnumerationT<GUIXMLLocationEnum>& GUIXMLLocation =
+        m_features->Enumeration<GUIXMLLocationEnum>("GUIXMLLocation", "GUIXMLLocationEnum");
     GenApi::IEnumerationT<GevCCPEnum>& GevCCP = m_features->Enumeration<GevCCPEnum>("GevCCP", "GevCCPEnum");
-    GenApi::IEnumerationT<DeviceEndianessMechanismEnum>& DeviceEndianessMechanism = m_features->Enumeration<DeviceEndianessMechanismEnum>("DeviceEndianessMechanism", "DeviceEndianessMechanismEnum");
-    GenApi::IEnumerationT<DeviceCurrentSpeedEnum>& DeviceCurrentSpeed = m_features->Enumeration<DeviceCurrentSpeedEnum>("DeviceCurrentSpeed", "DeviceCurrentSpeedEnum");
+    GenApi::IEnumerationT<DeviceEndianessMechanismEnum>& DeviceEndianessMechanism =
+        m_features->Enumeration<DeviceEndianessMechanismEnum>("DeviceEndianessMechanism",
+                                                              "DeviceEndianessMechanismEnum");
+    GenApi::IEnumerationT<DeviceCurrentSpeedEnum>& DeviceCurrentSpeed =
+        m_features->Enumeration<DeviceCurrentSpeedEnum>("DeviceCurrentSpeed", "DeviceCurrentSpeedEnum");
 };
 
 // The features of a data stream.
@@ -213,9 +224,12 @@ public:
     GenApi::IInteger& StreamPacketResendTimeout = m_features->Integer("StreamPacketResendTimeout");
     GenApi::IInteger& StreamPacketResendMaxRequests = m_features->Integer("StreamPacketResendMaxRequests");
     GenApi::IInteger& StreamPacketResendRequestCount = m_features->Integer("StreamPacketResendRequestCount");
-    GenApi::IInteger& StreamPacketResendRequestSuccessCount = m_features->Integer("StreamPacketResendRequestSuccessCount");
-    GenApi::IInteger& StreamPacketResendRequestedPacketCount = m_features->Integer("StreamPacketResendRequestedPacketCount");
-    GenApi::IInteger& StreamPacketResendReceivedPacketCount = m_features->Integer("StreamPacketResendReceivedPacketCount");
+    GenApi::IInteger& StreamPacketResendRequestSuccessCount =
+        m_features->Integer("StreamPacketResendRequestSuccessCount");
+    GenApi::IInteger& StreamPacketResendRequestedPacketCount =
+        m_features->Integer("StreamPacketResendRequestedPacketCount");
+    GenApi::IInteger& StreamPacketResendReceivedPacketCount =
+        m_features->Integer("StreamPacketResendReceivedPacketCount");
     GenApi::IInteger& GevMaximumNumberResendRequests = m_features->Integer("GevMaximumNumberResendRequests");
     GenApi::IInteger& GevPacketResendTimeout = m_features->Integer("GevPacketResendTimeout");
     GenApi::IInteger& GevTotalPacketCount = m_features->Integer("GevTotalPacketCount");
@@ -229,10 +243,15 @@ public:
     GenApi::IBoolean& StreamPacketResendEnable = m_features->Boolean("StreamPacketResendEnable");
     GenApi::IBoolean& GevPacketResendMode = m_features->Boolean("GevPacketResendMode");
     GenApi::IString& StreamID = m_features->String("StreamID");
-    GenApi::IEnumerationT<StreamTypeEnum>& StreamType = m_features->Enumeration<StreamTypeEnum>("StreamType", "StreamTypeEnum");
-    GenApi::IEnumerationT<StreamModeEnum>& StreamMode = m_features->Enumeration<StreamModeEnum>("StreamMode", "StreamModeEnum");
-    GenApi::IEnumerationT<StreamBufferCountModeEnum>& StreamBufferCountMode = m_features->Enumeration<StreamBufferCountModeEnum>("StreamBufferCountMode", "StreamBufferCountModeEnum");
-    GenApi::IEnumerationT<StreamBufferHandlingModeEnum>& StreamBufferHandlingMode = m_features->Enumeration<StreamBufferHandlingModeEnum>("StreamBufferHandlingMode", "StreamBufferHandlingModeEnum");
+    GenApi::IEnumerationT<StreamTypeEnum>& StreamType =
+        m_features->Enumeration<StreamTypeEnum>("StreamType", "StreamTypeEnum");
+    GenApi::IEnumerationT<StreamModeEnum>& StreamMode =
+        m_features->Enumeration<StreamModeEnum>("StreamMode", "StreamModeEnum");
+    GenApi::IEnumerationT<StreamBufferCountModeEnum>& StreamBufferCountMode =
+        m_features->Enumeration<StreamBufferCountModeEnum>("StreamBufferCountMode", "StreamBufferCountModeEnum");
+    GenApi::IEnumerationT<StreamBufferHandlingModeEnum>& StreamBufferHandlingMode =
+        m_features->Enumeration<StreamBufferHandlingModeEnum>("StreamBufferHandlingMode",
+                                                              "StreamBufferHandlingModeEnum");
 };
 
 }  // namespace Corvex

@@ -63,20 +63,19 @@ void StreamEngine::BuildNodeMap()
             return fn();
         };
     };
-    auto counter = [&](int64_t StreamEngine::*field) {
-        return locked([this, field] { return this->*field; });
-    };
+    auto counter = [&](int64_t StreamEngine::*field) { return locked([this, field] { return this->*field; }); };
     const FeatureOptions ro{.access = Access::RO};
     const FeatureOptions expertRo{.access = Access::RO, .visibility = "Expert"};
     const std::string id = m_stream.GetId();
     const auto type = static_cast<int64_t>(m_stream.GetType());
     r->Category("Root", {"StreamInformation", "BufferHandlingControl", "StreamDiagnostics"});
-    r->Category("StreamInformation", {"StreamID", "StreamType", "StreamMode", "StreamIsGrabbing", "StreamBufferAlignment",
-                                      "StreamChunkCountMaximum"});
+    r->Category("StreamInformation", {"StreamID", "StreamType", "StreamMode", "StreamIsGrabbing",
+                                      "StreamBufferAlignment", "StreamChunkCountMaximum"});
     r->String("StreamID", ro, 64, [id] { return id; });
-    r->Enumeration("StreamType", ro,
-                   {{"GigEVision", 0}, {"CameraLink", 1}, {"CameraLinkHS", 2}, {"CoaXPress", 3}, {"USB3Vision", 4}, {"Custom", 5}},
-                   [type] { return type; });
+    r->Enumeration(
+        "StreamType", ro,
+        {{"GigEVision", 0}, {"CameraLink", 1}, {"CameraLinkHS", 2}, {"CoaXPress", 3}, {"USB3Vision", 4}, {"Custom", 5}},
+        [type] { return type; });
     r->Enumeration("StreamMode", ro, {{"Socket", 0}, {"LWF", 1}, {"MVA", 2}}, [] { return int64_t{0}; });
     r->Boolean("StreamIsGrabbing", ro, locked([this] { return m_started; }));
     // What the buffer settings' <pIsLocked> reads: they are fixed while the stream runs.
@@ -89,21 +88,22 @@ void StreamEngine::BuildNodeMap()
                 {"StreamBufferCountMode", "StreamBufferCountManual", "StreamBufferCountResult", "StreamBufferCountMax",
                  "StreamAnnounceBufferMinimum", "StreamAnnouncedBufferCount", "StreamBufferHandlingMode",
                  "StreamInputBufferCount", "StreamOutputBufferCount", "StreamBlockTransferSize", "StreamCRCCheckEnable",
-                 "StreamPacketResendEnable", "StreamPacketResendTimeout", "StreamPacketResendMaxRequests", "GevPacketResendMode",
-                 "GevMaximumNumberResendRequests", "GevPacketResendTimeout"});
+                 "StreamPacketResendEnable", "StreamPacketResendTimeout", "StreamPacketResendMaxRequests",
+                 "GevPacketResendMode", "GevMaximumNumberResendRequests", "GevPacketResendTimeout"});
     r->Enumeration("StreamBufferCountMode", FeatureOptions{.lockable = true}, {{"Manual", 0}, {"Auto", 1}},
                    counter(&StreamEngine::m_countMode), [this](int64_t v) {
                        std::lock_guard lock(m_mutex);
                        m_countMode = v;
                    });
-    r->Integer("StreamBufferCountManual", FeatureOptions{.lockable = true}, counter(&StreamEngine::m_countManual),
-               [this](int64_t v) {
-                   if (v < 1 || v > 1000)
-                       Fail(GENICAM_ERR_OUT_OF_RANGE, "StreamBufferCountManual takes 1 to 1000.");
-                   std::lock_guard lock(m_mutex);
-                   m_countManual = v;
-               },
-               IntLimits{.min = [] { return int64_t{1}; }, .max = [] { return int64_t{1000}; }});
+    r->Integer(
+        "StreamBufferCountManual", FeatureOptions{.lockable = true}, counter(&StreamEngine::m_countManual),
+        [this](int64_t v) {
+            if (v < 1 || v > 1000)
+                Fail(GENICAM_ERR_OUT_OF_RANGE, "StreamBufferCountManual takes 1 to 1000.");
+            std::lock_guard lock(m_mutex);
+            m_countManual = v;
+        },
+        IntLimits{.min = [] { return int64_t{1}; }, .max = [] { return int64_t{1000}; }});
     r->Integer("StreamBufferCountResult", ro, locked([this] {
                    return m_pool ? static_cast<int64_t>(m_pool->slots.size())
                                  : static_cast<int64_t>(BufferCountNoLock(m_stream.GetPayloadSize()));
@@ -129,8 +129,8 @@ void StreamEngine::BuildNodeMap()
         std::lock_guard lock(m_mutex);
         m_resendEnable = v;
     };
-    r->Boolean("StreamPacketResendEnable", FeatureOptions{.visibility = "Expert"}, locked([this] { return m_resendEnable; }),
-               resendEnable);
+    r->Boolean("StreamPacketResendEnable", FeatureOptions{.visibility = "Expert"},
+               locked([this] { return m_resendEnable; }), resendEnable);
     r->Boolean("GevPacketResendMode", FeatureOptions{.visibility = "Expert"}, locked([this] { return m_resendEnable; }),
                resendEnable);
     auto resendTimeout = [this](int64_t v) {
@@ -149,18 +149,18 @@ void StreamEngine::BuildNodeMap()
                counter(&StreamEngine::m_resendTimeout), resendTimeout);
     r->Integer("GevPacketResendTimeout", FeatureOptions{.visibility = "Expert", .unit = "ms"},
                counter(&StreamEngine::m_resendTimeout), resendTimeout);
-    r->Integer("StreamPacketResendMaxRequests", FeatureOptions{.visibility = "Expert"}, counter(&StreamEngine::m_resendMax),
-               resendMax);
-    r->Integer("GevMaximumNumberResendRequests", FeatureOptions{.visibility = "Expert"}, counter(&StreamEngine::m_resendMax),
-               resendMax);
+    r->Integer("StreamPacketResendMaxRequests", FeatureOptions{.visibility = "Expert"},
+               counter(&StreamEngine::m_resendMax), resendMax);
+    r->Integer("GevMaximumNumberResendRequests", FeatureOptions{.visibility = "Expert"},
+               counter(&StreamEngine::m_resendMax), resendMax);
 
     r->Category("StreamDiagnostics",
                 {"StreamStartedFrameCount", "StreamDeliveredFrameCount", "StreamReceivedFrameCount",
-                 "StreamIncompleteFrameCount", "StreamLostFrameCount", "StreamDroppedFrameCount", "StreamFailedBufferCount",
-                 "StreamReceivedPacketCount", "StreamMissedPacketCount", "StreamPacketResendRequestCount",
-                 "StreamPacketResendRequestSuccessCount", "StreamPacketResendRequestedPacketCount",
-                 "StreamPacketResendReceivedPacketCount", "GevTotalPacketCount", "GevFailedPacketCount",
-                 "GevResendPacketCount", "GevResendRequestCount"});
+                 "StreamIncompleteFrameCount", "StreamLostFrameCount", "StreamDroppedFrameCount",
+                 "StreamFailedBufferCount", "StreamReceivedPacketCount", "StreamMissedPacketCount",
+                 "StreamPacketResendRequestCount", "StreamPacketResendRequestSuccessCount",
+                 "StreamPacketResendRequestedPacketCount", "StreamPacketResendReceivedPacketCount",
+                 "GevTotalPacketCount", "GevFailedPacketCount", "GevResendPacketCount", "GevResendRequestCount"});
     r->Integer("StreamStartedFrameCount", ro, counter(&StreamEngine::m_started_));
     r->Integer("StreamDeliveredFrameCount", ro, counter(&StreamEngine::m_delivered));
     r->Integer("StreamReceivedFrameCount", ro, counter(&StreamEngine::m_received));
@@ -171,9 +171,10 @@ void StreamEngine::BuildNodeMap()
     // Frames arrive whole in this process: every frame is one "packet" and none goes missing.
     r->Integer("StreamReceivedPacketCount", expertRo, counter(&StreamEngine::m_received));
     r->Integer("GevTotalPacketCount", expertRo, counter(&StreamEngine::m_received));
-    for (const char* zero : {"StreamMissedPacketCount", "StreamPacketResendRequestCount", "StreamPacketResendRequestSuccessCount",
-                             "StreamPacketResendRequestedPacketCount", "StreamPacketResendReceivedPacketCount",
-                             "GevFailedPacketCount", "GevResendPacketCount", "GevResendRequestCount"})
+    for (const char* zero :
+         {"StreamMissedPacketCount", "StreamPacketResendRequestCount", "StreamPacketResendRequestSuccessCount",
+          "StreamPacketResendRequestedPacketCount", "StreamPacketResendReceivedPacketCount", "GevFailedPacketCount",
+          "GevResendPacketCount", "GevResendRequestCount"})
         r->Integer(zero, expertRo, [] { return int64_t{0}; });
     m_nodeMap = std::make_unique<transport::HostNodeMap>(std::move(r), "Stream " + id, "Transport-layer stream " + id);
 }
@@ -206,14 +207,15 @@ void StreamEngine::Start(size_t payloadSize)
             if (m_useUserBuffers)
             {
                 if (m_userBufferSize < payloadSize)
-                    Fail(CORVEX_ERR_BUFFER_TOO_SMALL, "The user buffers are smaller than the payload (" +
-                                                           std::to_string(payloadSize) + " bytes).");
+                    Fail(CORVEX_ERR_BUFFER_TOO_SMALL,
+                         "The user buffers are smaller than the payload (" + std::to_string(payloadSize) + " bytes).");
                 slot.buffer.data = static_cast<std::byte*>(m_userBuffers[i]);
                 slot.buffer.size = m_userBufferSize;
             }
             else
             {
-                pool->memory.push_back(internal::TranslateStdErrors([&] { return std::make_unique<std::byte[]>(payloadSize); }));
+                pool->memory.push_back(
+                    internal::TranslateStdErrors([&] { return std::make_unique<std::byte[]>(payloadSize); }));
                 slot.buffer.data = pool->memory.back().get();
                 slot.buffer.size = payloadSize;
             }
@@ -370,7 +372,8 @@ ImagePtr StreamEngine::TakeNextImage(std::unique_lock<std::mutex>& lock, uint64_
     auto ready = [&] { return !m_output.empty() || !m_started || m_generation != generation; };
     if (timeoutMs == std::numeric_limits<uint64_t>::max())
         m_ready.wait(lock, ready);
-    else if (!m_ready.wait_for(lock, std::chrono::milliseconds(std::min<uint64_t>(timeoutMs, uint64_t{1} << 40)), ready))
+    else if (!m_ready.wait_for(lock, std::chrono::milliseconds(std::min<uint64_t>(timeoutMs, uint64_t{1} << 40)),
+                               ready))
         Fail(CORVEX_ERR_TIMEOUT, "Failed waiting for an image (timeout " + std::to_string(timeoutMs) + " ms).");
     if (!m_started || m_generation != generation)
         Fail(CORVEX_ERR_ABORT, "Acquisition was stopped while waiting for an image.");
@@ -449,7 +452,8 @@ void StreamEngine::ShowChunks(GenApi::NodeMap& map, const IImage& image) noexcep
         case PAYLOAD_TYPE_JPEG_EXTENDED_CHUNK:
             if (image.GetImageStatus() != IMAGE_NO_ERROR)
                 break;
-            if (auto parsed = ParseChunkTrailer({static_cast<const uint8_t*>(image.GetData()), image.GetValidPayloadSize()}))
+            if (auto parsed =
+                    ParseChunkTrailer({static_cast<const uint8_t*>(image.GetData()), image.GetValidPayloadSize()}))
                 chunks = std::move(*parsed);
             break;
         default: break;
@@ -492,7 +496,8 @@ void StreamEngine::SetUserBuffer(void* buffer, size_t totalSize)
     const size_t payload = std::max<size_t>(m_stream.GetPayloadSize(), 1);
     const size_t count = totalSize / payload;
     if (count == 0)
-        Fail(CORVEX_ERR_BUFFER_TOO_SMALL, "The user memory is smaller than one payload (" + std::to_string(payload) + " bytes).");
+        Fail(CORVEX_ERR_BUFFER_TOO_SMALL,
+             "The user memory is smaller than one payload (" + std::to_string(payload) + " bytes).");
     std::vector<void*> buffers;
     for (size_t i = 0; i < count; ++i)
         buffers.push_back(static_cast<std::byte*>(buffer) + i * payload);

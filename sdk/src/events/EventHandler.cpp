@@ -116,19 +116,10 @@ LoggingEventHandler::LoggingEventHandler()
     SetEventType(CORVEX_EVENT_LOGGING_EVENT);
 }
 
-LoggingEventData::LoggingEventData(std::string category,
-                                   int priority,
-                                   std::string priorityName,
-                                   std::string timestamp,
-                                   std::string ndc,
-                                   std::string threadName,
-                                   std::string message)
-    : m_category(std::move(category)),
-      m_priority(priority),
-      m_priorityName(std::move(priorityName)),
-      m_timestamp(std::move(timestamp)),
-      m_ndc(std::move(ndc)),
-      m_threadName(std::move(threadName)),
+LoggingEventData::LoggingEventData(std::string category, int priority, std::string priorityName, std::string timestamp,
+                                   std::string ndc, std::string threadName, std::string message)
+    : m_category(std::move(category)), m_priority(priority), m_priorityName(std::move(priorityName)),
+      m_timestamp(std::move(timestamp)), m_ndc(std::move(ndc)), m_threadName(std::move(threadName)),
       m_message(std::move(message))
 {
 }

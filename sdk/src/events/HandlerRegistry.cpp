@@ -32,7 +32,8 @@ bool HandlerRegistry::Remove(EventHandler& handler) noexcept
 {
     {
         std::unique_lock lock(m_mutex);
-        auto it = std::ranges::find_if(m_entries, [&](const Entry& e) { return !e.removed && e.registration.handler == &handler; });
+        auto it = std::ranges::find_if(
+            m_entries, [&](const Entry& e) { return !e.removed && e.registration.handler == &handler; });
         if (it == m_entries.end())
             return false;
         it->removed = true;
@@ -71,7 +72,8 @@ void HandlerRegistry::RemoveAll() noexcept
 bool HandlerRegistry::Contains(const EventHandler& handler) const
 {
     std::lock_guard lock(m_mutex);
-    return std::ranges::any_of(m_entries, [&](const Entry& e) { return !e.removed && e.registration.handler == &handler; });
+    return std::ranges::any_of(m_entries,
+                               [&](const Entry& e) { return !e.removed && e.registration.handler == &handler; });
 }
 
 size_t HandlerRegistry::Size() const

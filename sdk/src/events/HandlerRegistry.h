@@ -31,8 +31,8 @@ public:
     struct Registration
     {
         EventHandler* handler;
-        uint64_t key;        // stream index, or 0
-        std::string name;    // device event name, or empty for all
+        uint64_t key;      // stream index, or 0
+        std::string name;  // device event name, or empty for all
     };
 
     static std::shared_ptr<HandlerRegistry> Create();

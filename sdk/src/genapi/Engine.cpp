@@ -190,16 +190,16 @@ void Node::NodeImpl::RequireReadable()
 {
     const EAccessMode mode = AccessMode();
     if (!IsReadable(mode))
-        Fail(GENICAM_ERR_ACCESS, "Node is not readable (access mode " + std::string(AccessModeText(mode)) + ") : " +
-                                     Describe() + (mode == NA ? WhyNotAvailable() : std::string()));
+        Fail(GENICAM_ERR_ACCESS, "Node is not readable (access mode " + std::string(AccessModeText(mode)) +
+                                     ") : " + Describe() + (mode == NA ? WhyNotAvailable() : std::string()));
 }
 
 void Node::NodeImpl::RequireWritable()
 {
     const EAccessMode mode = AccessMode();
     if (!IsWritable(mode))
-        Fail(GENICAM_ERR_ACCESS, "Node is not writable (access mode " + std::string(AccessModeText(mode)) + ") : " +
-                                     Describe() + (mode == NA ? WhyNotAvailable() : std::string()));
+        Fail(GENICAM_ERR_ACCESS, "Node is not writable (access mode " + std::string(AccessModeText(mode)) +
+                                     ") : " + Describe() + (mode == NA ? WhyNotAvailable() : std::string()));
 }
 
 void Node::NodeImpl::AppendReadingChildren(std::vector<NodeImpl*>&) const {}
@@ -359,8 +359,9 @@ void Node::NodeImpl::FireCallbacks(ECallbackType type)
         map->pendingOutside.push_back(this);
     for (CNodeCallback* callback : snapshot)
     {
-        const bool stillRegistered = std::any_of(callbacks.begin(), callbacks.end(),
-                                                 [&](const engine::CallbackOwner& owned) { return owned.get() == callback; });
+        const bool stillRegistered =
+            std::any_of(callbacks.begin(), callbacks.end(),
+                        [&](const engine::CallbackOwner& owned) { return owned.get() == callback; });
         if (stillRegistered)
             (*callback)(type);
     }
@@ -556,53 +557,194 @@ void Node::NodeImpl::FromString(const std::string& rawText, bool verify)
 
 // ---- defaults of the kind-specific operations ----
 
-int64_t Node::NodeImpl::GetInt(bool, bool) { NotSupported("IInteger::GetValue"); }
-void Node::NodeImpl::SetInt(int64_t, bool) { NotSupported("IInteger::SetValue"); }
-int64_t Node::NodeImpl::IntMin() { NotSupported("IInteger::GetMin"); }
-int64_t Node::NodeImpl::IntMax() { NotSupported("IInteger::GetMax"); }
-int64_t Node::NodeImpl::IntInc() { NotSupported("IInteger::GetInc"); }
-EIncMode Node::NodeImpl::IncMode() { NotSupported("GetIncMode"); }
-std::vector<int64_t> Node::NodeImpl::IntValidValues(bool) { NotSupported("IInteger::GetListOfValidValues"); }
-void Node::NodeImpl::ImposeIntMin(int64_t) { NotSupported("IInteger::ImposeMin"); }
-void Node::NodeImpl::ImposeIntMax(int64_t) { NotSupported("IInteger::ImposeMax"); }
-double Node::NodeImpl::GetFloat(bool, bool) { NotSupported("IFloat::GetValue"); }
-void Node::NodeImpl::SetFloat(double, bool) { NotSupported("IFloat::SetValue"); }
-double Node::NodeImpl::FloatMin() { NotSupported("IFloat::GetMin"); }
-double Node::NodeImpl::FloatMax() { NotSupported("IFloat::GetMax"); }
-bool Node::NodeImpl::FloatHasInc() { NotSupported("IFloat::HasInc"); }
-double Node::NodeImpl::FloatInc() { NotSupported("IFloat::GetInc"); }
-std::vector<double> Node::NodeImpl::FloatValidValues(bool) { NotSupported("IFloat::GetListOfValidValues"); }
-EDisplayNotation Node::NodeImpl::DisplayNotation() const { return fnAutomatic; }
-int64_t Node::NodeImpl::DisplayPrecision() const { return 6; }
-void Node::NodeImpl::ImposeFloatMin(double) { NotSupported("IFloat::ImposeMin"); }
-void Node::NodeImpl::ImposeFloatMax(double) { NotSupported("IFloat::ImposeMax"); }
-ERepresentation Node::NodeImpl::Representation() { return PureNumber; }
-std::string Node::NodeImpl::Unit() const { return {}; }
-std::string Node::NodeImpl::GetString(bool, bool) { NotSupported("IString::GetValue"); }
-void Node::NodeImpl::SetString(const std::string&, bool) { NotSupported("IString::SetValue"); }
-int64_t Node::NodeImpl::MaxLength() { NotSupported("IString::GetMaxLength"); }
-bool Node::NodeImpl::GetBool(bool, bool) { NotSupported("IBoolean::GetValue"); }
-void Node::NodeImpl::SetBool(bool, bool) { NotSupported("IBoolean::SetValue"); }
-void Node::NodeImpl::Execute(bool) { NotSupported("ICommand::Execute"); }
-bool Node::NodeImpl::IsDone(bool) { NotSupported("ICommand::IsDone"); }
-void Node::NodeImpl::Entries(std::vector<NodeImpl*>&) { NotSupported("IEnumeration::GetEntries"); }
-void Node::NodeImpl::Symbolics(std::vector<std::string>&) { NotSupported("IEnumeration::GetSymbolics"); }
-Node::NodeImpl* Node::NodeImpl::EntryByName(std::string_view) { NotSupported("IEnumeration::GetEntryByName"); }
-Node::NodeImpl* Node::NodeImpl::EntryByValue(int64_t) { NotSupported("IEnumeration::GetEntry"); }
-Node::NodeImpl* Node::NodeImpl::CurrentEntry(bool, bool) { NotSupported("IEnumeration::GetCurrentEntry"); }
-int64_t Node::NodeImpl::EntryValue() { NotSupported("IEnumEntry::GetValue"); }
-std::string Node::NodeImpl::Symbolic() const { NotSupported("IEnumEntry::GetSymbolic"); }
-double Node::NodeImpl::NumericValue() { NotSupported("IEnumEntry::GetNumericValue"); }
-bool Node::NodeImpl::SelfClearing() { NotSupported("IEnumEntry::IsSelfClearing"); }
-void Node::NodeImpl::Features(std::vector<NodeImpl*>&) const { NotSupported("ICategory::GetFeatures"); }
-void Node::NodeImpl::RegGet(uint8_t*, int64_t, bool, bool) { NotSupported("IRegister::Get"); }
-void Node::NodeImpl::RegSet(const uint8_t*, int64_t, bool) { NotSupported("IRegister::Set"); }
-int64_t Node::NodeImpl::RegLength() { NotSupported("IRegister::GetLength"); }
-int64_t Node::NodeImpl::RegAddress() { NotSupported("IRegister::GetAddress"); }
-void Node::NodeImpl::PortRead(void*, int64_t, int64_t) { NotSupported("IPort::Read"); }
-void Node::NodeImpl::PortWrite(const void*, int64_t, int64_t) { NotSupported("IPort::Write"); }
-void Node::NodeImpl::Connect(IPort*) { NotSupported("Connect"); }
-bool Node::NodeImpl::AttachChunk(std::span<const engine::ChunkView>) { return false; }
+int64_t Node::NodeImpl::GetInt(bool, bool)
+{
+    NotSupported("IInteger::GetValue");
+}
+void Node::NodeImpl::SetInt(int64_t, bool)
+{
+    NotSupported("IInteger::SetValue");
+}
+int64_t Node::NodeImpl::IntMin()
+{
+    NotSupported("IInteger::GetMin");
+}
+int64_t Node::NodeImpl::IntMax()
+{
+    NotSupported("IInteger::GetMax");
+}
+int64_t Node::NodeImpl::IntInc()
+{
+    NotSupported("IInteger::GetInc");
+}
+EIncMode Node::NodeImpl::IncMode()
+{
+    NotSupported("GetIncMode");
+}
+std::vector<int64_t> Node::NodeImpl::IntValidValues(bool)
+{
+    NotSupported("IInteger::GetListOfValidValues");
+}
+void Node::NodeImpl::ImposeIntMin(int64_t)
+{
+    NotSupported("IInteger::ImposeMin");
+}
+void Node::NodeImpl::ImposeIntMax(int64_t)
+{
+    NotSupported("IInteger::ImposeMax");
+}
+double Node::NodeImpl::GetFloat(bool, bool)
+{
+    NotSupported("IFloat::GetValue");
+}
+void Node::NodeImpl::SetFloat(double, bool)
+{
+    NotSupported("IFloat::SetValue");
+}
+double Node::NodeImpl::FloatMin()
+{
+    NotSupported("IFloat::GetMin");
+}
+double Node::NodeImpl::FloatMax()
+{
+    NotSupported("IFloat::GetMax");
+}
+bool Node::NodeImpl::FloatHasInc()
+{
+    NotSupported("IFloat::HasInc");
+}
+double Node::NodeImpl::FloatInc()
+{
+    NotSupported("IFloat::GetInc");
+}
+std::vector<double> Node::NodeImpl::FloatValidValues(bool)
+{
+    NotSupported("IFloat::GetListOfValidValues");
+}
+EDisplayNotation Node::NodeImpl::DisplayNotation() const
+{
+    return fnAutomatic;
+}
+int64_t Node::NodeImpl::DisplayPrecision() const
+{
+    return 6;
+}
+void Node::NodeImpl::ImposeFloatMin(double)
+{
+    NotSupported("IFloat::ImposeMin");
+}
+void Node::NodeImpl::ImposeFloatMax(double)
+{
+    NotSupported("IFloat::ImposeMax");
+}
+ERepresentation Node::NodeImpl::Representation()
+{
+    return PureNumber;
+}
+std::string Node::NodeImpl::Unit() const
+{
+    return {};
+}
+std::string Node::NodeImpl::GetString(bool, bool)
+{
+    NotSupported("IString::GetValue");
+}
+void Node::NodeImpl::SetString(const std::string&, bool)
+{
+    NotSupported("IString::SetValue");
+}
+int64_t Node::NodeImpl::MaxLength()
+{
+    NotSupported("IString::GetMaxLength");
+}
+bool Node::NodeImpl::GetBool(bool, bool)
+{
+    NotSupported("IBoolean::GetValue");
+}
+void Node::NodeImpl::SetBool(bool, bool)
+{
+    NotSupported("IBoolean::SetValue");
+}
+void Node::NodeImpl::Execute(bool)
+{
+    NotSupported("ICommand::Execute");
+}
+bool Node::NodeImpl::IsDone(bool)
+{
+    NotSupported("ICommand::IsDone");
+}
+void Node::NodeImpl::Entries(std::vector<NodeImpl*>&)
+{
+    NotSupported("IEnumeration::GetEntries");
+}
+void Node::NodeImpl::Symbolics(std::vector<std::string>&)
+{
+    NotSupported("IEnumeration::GetSymbolics");
+}
+Node::NodeImpl* Node::NodeImpl::EntryByName(std::string_view)
+{
+    NotSupported("IEnumeration::GetEntryByName");
+}
+Node::NodeImpl* Node::NodeImpl::EntryByValue(int64_t)
+{
+    NotSupported("IEnumeration::GetEntry");
+}
+Node::NodeImpl* Node::NodeImpl::CurrentEntry(bool, bool)
+{
+    NotSupported("IEnumeration::GetCurrentEntry");
+}
+int64_t Node::NodeImpl::EntryValue()
+{
+    NotSupported("IEnumEntry::GetValue");
+}
+std::string Node::NodeImpl::Symbolic() const
+{
+    NotSupported("IEnumEntry::GetSymbolic");
+}
+double Node::NodeImpl::NumericValue()
+{
+    NotSupported("IEnumEntry::GetNumericValue");
+}
+bool Node::NodeImpl::SelfClearing()
+{
+    NotSupported("IEnumEntry::IsSelfClearing");
+}
+void Node::NodeImpl::Features(std::vector<NodeImpl*>&) const
+{
+    NotSupported("ICategory::GetFeatures");
+}
+void Node::NodeImpl::RegGet(uint8_t*, int64_t, bool, bool)
+{
+    NotSupported("IRegister::Get");
+}
+void Node::NodeImpl::RegSet(const uint8_t*, int64_t, bool)
+{
+    NotSupported("IRegister::Set");
+}
+int64_t Node::NodeImpl::RegLength()
+{
+    NotSupported("IRegister::GetLength");
+}
+int64_t Node::NodeImpl::RegAddress()
+{
+    NotSupported("IRegister::GetAddress");
+}
+void Node::NodeImpl::PortRead(void*, int64_t, int64_t)
+{
+    NotSupported("IPort::Read");
+}
+void Node::NodeImpl::PortWrite(const void*, int64_t, int64_t)
+{
+    NotSupported("IPort::Write");
+}
+void Node::NodeImpl::Connect(IPort*)
+{
+    NotSupported("Connect");
+}
+bool Node::NodeImpl::AttachChunk(std::span<const engine::ChunkView>)
+{
+    return false;
+}
 
 // ---- text helpers ----
 

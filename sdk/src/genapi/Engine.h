@@ -124,7 +124,7 @@ struct NodeSet
     ~NodeSet();
 
     std::vector<std::shared_ptr<Node::NodeImpl>> nodes;  // description order
-    std::vector<std::unique_ptr<Node>> facades;           // parallel to nodes
+    std::vector<std::unique_ptr<Node>> facades;          // parallel to nodes
     std::unordered_map<std::string, Node::NodeImpl*> byName;
     DeviceInfoRecord info;
 };
@@ -140,9 +140,9 @@ struct NodeMap::Impl
     NodeMap& owner;
     GenICam::gcstring deviceName;
     mutable CLock lock;
-    int scopeDepth = 0;    // nesting of MapScope on the thread holding the lock
-    int evalDepth = 0;     // nesting of value evaluations, to stop runaway recursion
-    uint64_t notifySerial = 0;  // orders changes and notifications (see NodeImpl::Notify)
+    int scopeDepth = 0;                           // nesting of MapScope on the thread holding the lock
+    int evalDepth = 0;                            // nesting of value evaluations, to stop runaway recursion
+    uint64_t notifySerial = 0;                    // orders changes and notifications (see NodeImpl::Notify)
     std::vector<Node::NodeImpl*> pendingOutside;  // nodes with outside-lock callbacks due
     engine::NodeSet content;
 };
@@ -329,7 +329,7 @@ struct Node::NodeImpl
 
     // ---- state shared by every kind ----
     NodeMap::Impl* map;
-    INode* facade = nullptr;         // the public object of this node
+    INode* facade = nullptr;          // the public object of this node
     INodeMap* reportedMap = nullptr;  // overrides what GetNodeMap reports
     std::string name;
     ENameSpace nameSpace = Custom;

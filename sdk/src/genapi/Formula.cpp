@@ -58,8 +58,7 @@ struct Token
 
 [[noreturn]] void SyntaxError(const std::string& formula, size_t position, const std::string& why)
 {
-    Fail(GENICAM_ERR_PROPERTY,
-         "Formula '" + formula + "': " + why + " at position " + std::to_string(position + 1));
+    Fail(GENICAM_ERR_PROPERTY, "Formula '" + formula + "': " + why + " at position " + std::to_string(position + 1));
 }
 
 std::vector<Token> Tokenize(const std::string& text)
@@ -89,7 +88,8 @@ std::vector<Token> Tokenize(const std::string& text)
                     ++i;
                 if (i == digits)
                     SyntaxError(text, start, "hexadecimal number without digits");
-                token.number = Number::Int(static_cast<int64_t>(std::stoull(text.substr(digits, i - digits), nullptr, 16)));
+                token.number =
+                    Number::Int(static_cast<int64_t>(std::stoull(text.substr(digits, i - digits), nullptr, 16)));
             }
             else
             {
@@ -144,50 +144,142 @@ std::vector<Token> Tokenize(const std::string& text)
         auto next = [&](char expected) { return i + 1 < n && text[i + 1] == expected; };
         switch (c)
         {
-        case '(': push(Tok::LParen, start); ++i; break;
-        case ')': push(Tok::RParen, start); ++i; break;
-        case ',': push(Tok::Comma, start); ++i; break;
-        case '?': push(Tok::Question, start); ++i; break;
-        case ':': push(Tok::Colon, start); ++i; break;
-        case '+': push(Tok::Plus, start); ++i; break;
-        case '-': push(Tok::Minus, start); ++i; break;
-        case '/': push(Tok::Slash, start); ++i; break;
-        case '%': push(Tok::Percent, start); ++i; break;
-        case '^': push(Tok::Caret, start); ++i; break;
-        case '~': push(Tok::Tilde, start); ++i; break;
+        case '(':
+            push(Tok::LParen, start);
+            ++i;
+            break;
+        case ')':
+            push(Tok::RParen, start);
+            ++i;
+            break;
+        case ',':
+            push(Tok::Comma, start);
+            ++i;
+            break;
+        case '?':
+            push(Tok::Question, start);
+            ++i;
+            break;
+        case ':':
+            push(Tok::Colon, start);
+            ++i;
+            break;
+        case '+':
+            push(Tok::Plus, start);
+            ++i;
+            break;
+        case '-':
+            push(Tok::Minus, start);
+            ++i;
+            break;
+        case '/':
+            push(Tok::Slash, start);
+            ++i;
+            break;
+        case '%':
+            push(Tok::Percent, start);
+            ++i;
+            break;
+        case '^':
+            push(Tok::Caret, start);
+            ++i;
+            break;
+        case '~':
+            push(Tok::Tilde, start);
+            ++i;
+            break;
         case '*':
-            if (next('*')) { push(Tok::Power, start); i += 2; }
-            else { push(Tok::Star, start); ++i; }
+            if (next('*'))
+            {
+                push(Tok::Power, start);
+                i += 2;
+            }
+            else
+            {
+                push(Tok::Star, start);
+                ++i;
+            }
             break;
         case '&':
-            if (next('&')) { push(Tok::AndAnd, start); i += 2; }
-            else { push(Tok::Amp, start); ++i; }
+            if (next('&'))
+            {
+                push(Tok::AndAnd, start);
+                i += 2;
+            }
+            else
+            {
+                push(Tok::Amp, start);
+                ++i;
+            }
             break;
         case '|':
-            if (next('|')) { push(Tok::OrOr, start); i += 2; }
-            else { push(Tok::Bar, start); ++i; }
+            if (next('|'))
+            {
+                push(Tok::OrOr, start);
+                i += 2;
+            }
+            else
+            {
+                push(Tok::Bar, start);
+                ++i;
+            }
             break;
         case '!':
-            if (next('=')) { push(Tok::NotEq, start); i += 2; }
-            else { push(Tok::Bang, start); ++i; }
+            if (next('='))
+            {
+                push(Tok::NotEq, start);
+                i += 2;
+            }
+            else
+            {
+                push(Tok::Bang, start);
+                ++i;
+            }
             break;
         case '=':
             push(Tok::Eq, start);
             i += next('=') ? 2 : 1;  // "==" is taken as "="
             break;
         case '<':
-            if (next('<')) { push(Tok::Shl, start); i += 2; }
-            else if (next('=')) { push(Tok::LessEq, start); i += 2; }
-            else if (next('>')) { push(Tok::NotEq, start); i += 2; }
-            else { push(Tok::Less, start); ++i; }
+            if (next('<'))
+            {
+                push(Tok::Shl, start);
+                i += 2;
+            }
+            else if (next('='))
+            {
+                push(Tok::LessEq, start);
+                i += 2;
+            }
+            else if (next('>'))
+            {
+                push(Tok::NotEq, start);
+                i += 2;
+            }
+            else
+            {
+                push(Tok::Less, start);
+                ++i;
+            }
             break;
         case '>':
-            if (next('>')) { push(Tok::Shr, start); i += 2; }
-            else if (next('=')) { push(Tok::GreaterEq, start); i += 2; }
-            else { push(Tok::Greater, start); ++i; }
+            if (next('>'))
+            {
+                push(Tok::Shr, start);
+                i += 2;
+            }
+            else if (next('='))
+            {
+                push(Tok::GreaterEq, start);
+                i += 2;
+            }
+            else
+            {
+                push(Tok::Greater, start);
+                ++i;
+            }
             break;
-        default:
-            SyntaxError(text, start, std::string("unexpected character '") + c + "'");
+        default: SyntaxError(text, start, std::string("unexpected character '") + c + "'");
         }
     }
     tokens.push_back(Token{Tok::End, n, {}, {}});
@@ -202,12 +294,12 @@ struct FunctionInfo
 };
 
 constexpr FunctionInfo kFunctions[] = {
-    {"SGN", Formula::Code::Sgn, 1},     {"NEG", Formula::Code::Neg, 1},     {"ABS", Formula::Code::Abs, 1},
-    {"SQRT", Formula::Code::Sqrt, 1},   {"TRUNC", Formula::Code::Trunc, 1}, {"FLOOR", Formula::Code::Floor, 1},
-    {"CEIL", Formula::Code::Ceil, 1},   {"ROUND", Formula::Code::Round, 2}, {"SIN", Formula::Code::Sin, 1},
-    {"COS", Formula::Code::Cos, 1},     {"TAN", Formula::Code::Tan, 1},     {"ASIN", Formula::Code::Asin, 1},
-    {"ACOS", Formula::Code::Acos, 1},   {"ATAN", Formula::Code::Atan, 1},   {"EXP", Formula::Code::Exp, 1},
-    {"LN", Formula::Code::Ln, 1},       {"LG", Formula::Code::Lg, 1},
+    {"SGN", Formula::Code::Sgn, 1},   {"NEG", Formula::Code::Neg, 1},     {"ABS", Formula::Code::Abs, 1},
+    {"SQRT", Formula::Code::Sqrt, 1}, {"TRUNC", Formula::Code::Trunc, 1}, {"FLOOR", Formula::Code::Floor, 1},
+    {"CEIL", Formula::Code::Ceil, 1}, {"ROUND", Formula::Code::Round, 2}, {"SIN", Formula::Code::Sin, 1},
+    {"COS", Formula::Code::Cos, 1},   {"TAN", Formula::Code::Tan, 1},     {"ASIN", Formula::Code::Asin, 1},
+    {"ACOS", Formula::Code::Acos, 1}, {"ATAN", Formula::Code::Atan, 1},   {"EXP", Formula::Code::Exp, 1},
+    {"LN", Formula::Code::Ln, 1},     {"LG", Formula::Code::Lg, 1},
 };
 
 }  // namespace
@@ -298,11 +390,10 @@ private:
     }
     int Relational()
     {
-        return LeftAssociative(&FormulaParser::Shift,
-                               {{Tok::LessEq, Code::LessEqual},
-                                {Tok::GreaterEq, Code::GreaterEqual},
-                                {Tok::Less, Code::Less},
-                                {Tok::Greater, Code::Greater}});
+        return LeftAssociative(&FormulaParser::Shift, {{Tok::LessEq, Code::LessEqual},
+                                                       {Tok::GreaterEq, Code::GreaterEqual},
+                                                       {Tok::Less, Code::Less},
+                                                       {Tok::Greater, Code::Greater}});
     }
     int Shift()
     {
@@ -541,13 +632,19 @@ Number Formula::Eval(int index, const Number* from, const Number* to) const
         case Code::Neg: return x.isFloat ? Number::Float(-x.f) : Number::Int(-x.i);
         case Code::Abs: return x.isFloat ? Number::Float(std::fabs(x.f)) : Number::Int(x.i < 0 ? -x.i : x.i);
         case Code::Sqrt: return Number::Float(std::sqrt(d));
-        case Code::Trunc: return x.isFloat && !m_floatMode ? IntegralOf(std::trunc(d)) : (x.isFloat ? Number::Float(std::trunc(d)) : x);
-        case Code::Floor: return x.isFloat && !m_floatMode ? IntegralOf(std::floor(d)) : (x.isFloat ? Number::Float(std::floor(d)) : x);
-        case Code::Ceil: return x.isFloat && !m_floatMode ? IntegralOf(std::ceil(d)) : (x.isFloat ? Number::Float(std::ceil(d)) : x);
+        case Code::Trunc:
+            return x.isFloat && !m_floatMode ? IntegralOf(std::trunc(d))
+                                             : (x.isFloat ? Number::Float(std::trunc(d)) : x);
+        case Code::Floor:
+            return x.isFloat && !m_floatMode ? IntegralOf(std::floor(d))
+                                             : (x.isFloat ? Number::Float(std::floor(d)) : x);
+        case Code::Ceil:
+            return x.isFloat && !m_floatMode ? IntegralOf(std::ceil(d)) : (x.isFloat ? Number::Float(std::ceil(d)) : x);
         case Code::Round: {
             const int64_t precision = op.b >= 0 ? arg(op.b).AsInt() : 0;
             if (precision <= 0)
-                return x.isFloat && !m_floatMode ? IntegralOf(std::round(d)) : (x.isFloat ? Number::Float(std::round(d)) : x);
+                return x.isFloat && !m_floatMode ? IntegralOf(std::round(d))
+                                                 : (x.isFloat ? Number::Float(std::round(d)) : x);
             const double scale = std::pow(10.0, static_cast<double>(precision));
             return Number::Float(std::round(d * scale) / scale);
         }
@@ -602,7 +699,8 @@ Number Formula::Eval(int index, const Number* from, const Number* to) const
         return Number::Float(std::pow(a.AsFloat(), b.AsFloat()));
     case Code::ShiftLeft: {
         const int64_t count = b.AsInt();
-        const Number result = Number::Int(count >= 64 || count < 0 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(a.AsInt()) << count));
+        const Number result =
+            Number::Int(count >= 64 || count < 0 ? 0 : static_cast<int64_t>(static_cast<uint64_t>(a.AsInt()) << count));
         return m_floatMode ? Number::Float(static_cast<double>(result.i)) : result;
     }
     case Code::ShiftRight: {

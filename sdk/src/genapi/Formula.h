@@ -18,8 +18,8 @@ struct FormulaSymbols
 {
     std::vector<std::pair<std::string, Node::NodeImpl*>> variables;  // pVariable
     std::vector<std::pair<std::string, Number>> constants;           // Constant
-    std::vector<std::pair<std::string, std::string>> expressions;     // Expression (formula text)
-    bool fromTo = false;                                              // FROM and TO (converters)
+    std::vector<std::pair<std::string, std::string>> expressions;    // Expression (formula text)
+    bool fromTo = false;                                             // FROM and TO (converters)
     // Any other name: a node of the map, or null.
     std::function<Node::NodeImpl*(const std::string&)> lookupNode;
 };

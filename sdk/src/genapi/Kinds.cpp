@@ -27,10 +27,7 @@ const std::string* XmlElement::Attribute(std::string_view attribute) const
 }
 
 SpecReader::SpecReader(const NodeSpec& spec, Resolver resolver, bool strict)
-    : m_spec(spec),
-      m_resolver(std::move(resolver)),
-      m_strict(strict),
-      m_usedOwn(spec.own.size(), false),
+    : m_spec(spec), m_resolver(std::move(resolver)), m_strict(strict), m_usedOwn(spec.own.size(), false),
       m_usedInherited(spec.inherited.size(), false)
 {
 }
@@ -123,8 +120,8 @@ int64_t SpecReader::IntOf(const XmlElement& element)
     if (const auto value = ParseInteger(element.text))
         return *value;
     // Tolerated: an integral number written as a float ("1.0").
-    if (const auto value = ParseFloat(element.text); value && !m_strict && std::trunc(*value) == *value &&
-                                                       std::fabs(*value) < 9.2e18)
+    if (const auto value = ParseFloat(element.text);
+        value && !m_strict && std::trunc(*value) == *value && std::fabs(*value) < 9.2e18)
         return static_cast<int64_t>(*value);
     Error(&element, "<" + element.name + "> holds '" + element.text + "', which is not an integer");
 }
@@ -217,11 +214,11 @@ template <class V>
 void CheckRange(const NodeImpl& node, V value, V min, V max, std::optional<V> inc)
 {
     if (value < min)
-        Fail(GENICAM_ERR_OUT_OF_RANGE,
-             "Value " + ValueText(value) + " must be greater than or equal " + ValueText(min) + " : " + node.Describe());
+        Fail(GENICAM_ERR_OUT_OF_RANGE, "Value " + ValueText(value) + " must be greater than or equal " +
+                                           ValueText(min) + " : " + node.Describe());
     if (value > max)
-        Fail(GENICAM_ERR_OUT_OF_RANGE,
-             "Value " + ValueText(value) + " must be smaller than or equal " + ValueText(max) + " : " + node.Describe());
+        Fail(GENICAM_ERR_OUT_OF_RANGE, "Value " + ValueText(value) + " must be smaller than or equal " +
+                                           ValueText(max) + " : " + node.Describe());
     if (!inc || *inc <= 0)
         return;
     if constexpr (std::is_same_v<V, double>)
@@ -336,7 +333,8 @@ public:
             CheckRange<V>(*this, value, Min(), Max(), Inc());
             const std::vector<V> valid = ValidSet();
             if (!valid.empty() && std::find(valid.begin(), valid.end(), value) == valid.end())
-                Fail(GENICAM_ERR_OUT_OF_RANGE, "Value " + ValueText(value) + " is not in the list of valid values : " + Describe());
+                Fail(GENICAM_ERR_OUT_OF_RANGE,
+                     "Value " + ValueText(value) + " is not in the list of valid values : " + Describe());
         }
         Write(value, verify);
     }
@@ -698,7 +696,8 @@ FormulaSymbols SymbolsOf(SpecReader& reader)
         if (constant == nullptr)
             reader.Error(element, "<Constant> without a Name attribute");
         const auto integer = ParseInteger(element->text);
-        symbols.constants.emplace_back(*constant, integer ? Number::Int(*integer) : Number::Float(reader.FloatOf(*element)));
+        symbols.constants.emplace_back(*constant,
+                                       integer ? Number::Int(*integer) : Number::Float(reader.FloatOf(*element)));
     }
     for (const XmlElement* element : reader.All("Expression"))
     {
@@ -911,10 +910,7 @@ public:
     ECachingMode CachingMode() const override { return NoCache; }
     bool CacheValid() const override { return false; }
 
-    void PortRead(void* buffer, int64_t address, int64_t length) override
-    {
-        Port()->Read(buffer, address, length);
-    }
+    void PortRead(void* buffer, int64_t address, int64_t length) override { Port()->Read(buffer, address, length); }
     void PortWrite(const void* buffer, int64_t address, int64_t length) override
     {
         Port()->Write(buffer, address, length);
@@ -1175,8 +1171,8 @@ bool PortKind::AttachChunk(std::span<const ChunkView> chunks)
     if (found == chunks.end() && m_port == nullptr)
         return false;
     // Copied: the image's buffer goes back to the stream while the value may still be read.
-    auto copy = found == chunks.end() ? nullptr
-                                      : std::make_unique<MemoryPort>(found->bytes.data(), found->bytes.size(), 0, RO);
+    auto copy =
+        found == chunks.end() ? nullptr : std::make_unique<MemoryPort>(found->bytes.data(), found->bytes.size(), 0, RO);
     m_port = copy.get();
     m_chunk = std::move(copy);
     DropRegisterCaches();
@@ -1396,7 +1392,8 @@ public:
         if (verify)
             CheckRange<double>(*this, value, FloatMin(), FloatMax(), std::nullopt);
         const size_t length = static_cast<size_t>(Length());
-        const uint64_t raw = length == 4 ? std::bit_cast<uint32_t>(static_cast<float>(value)) : std::bit_cast<uint64_t>(value);
+        const uint64_t raw =
+            length == 4 ? std::bit_cast<uint32_t>(static_cast<float>(value)) : std::bit_cast<uint64_t>(value);
         const std::vector<uint8_t> bytes = StoreUnsigned(raw, length, IsBigEndian());
         WriteBytes(bytes.data(), static_cast<int64_t>(bytes.size()));
     }
@@ -1405,7 +1402,10 @@ public:
     {
         return std::max(Length() == 4 ? -double(FLT_MAX) : Lowest<double>(), m_style.imposedMin);
     }
-    double FloatMax() override { return std::min(Length() == 4 ? double(FLT_MAX) : Highest<double>(), m_style.imposedMax); }
+    double FloatMax() override
+    {
+        return std::min(Length() == 4 ? double(FLT_MAX) : Highest<double>(), m_style.imposedMax);
+    }
     bool FloatHasInc() override { return false; }
     double FloatInc() override { Fail(GENICAM_ERR_LOGICAL, "The node has no increment : " + Describe()); }
     EIncMode IncMode() override { return noIncrement; }
@@ -1518,8 +1518,9 @@ public:
             return true;
         if (value == m_off)
             return false;
-        Fail(GENICAM_ERR_OUT_OF_RANGE, "Value " + std::to_string(value) + " is neither OnValue " + std::to_string(m_on) +
-                                           " nor OffValue " + std::to_string(m_off) + " : " + Describe());
+        Fail(GENICAM_ERR_OUT_OF_RANGE, "Value " + std::to_string(value) + " is neither OnValue " +
+                                           std::to_string(m_on) + " nor OffValue " + std::to_string(m_off) + " : " +
+                                           Describe());
     }
 
     void SetBool(bool value, bool verify) override
@@ -1536,7 +1537,10 @@ public:
         }
     }
 
-    Number ReadNumber(bool verify, bool ignoreCache) override { return Number::Int(GetBool(verify, ignoreCache) ? 1 : 0); }
+    Number ReadNumber(bool verify, bool ignoreCache) override
+    {
+        return Number::Int(GetBool(verify, ignoreCache) ? 1 : 0);
+    }
     void WriteNumber(const Number& value, bool verify) override { SetBool(value.Truthy(), verify); }
 
     void AppendReadingChildren(std::vector<NodeImpl*>& out) const override
@@ -1876,10 +1880,10 @@ private:
 };
 
 constexpr std::string_view kNodeKinds[] = {
-    "Node",          "Category",  "Integer",     "IntReg",     "MaskedIntReg", "Float",          "FloatReg",
-    "Converter",     "IntConverter", "SwissKnife", "IntSwissKnife", "Boolean",  "Command",        "Enumeration",
-    "EnumEntry",     "String",    "StringReg",   "Register",   "StructReg",    "StructEntry",    "Port",
-    "ConfRom",       "TextDesc",  "IntKey",      "AdvFeatureLock", "SmartFeature",
+    "Node",      "Category",     "Integer",    "IntReg",         "MaskedIntReg", "Float",       "FloatReg",
+    "Converter", "IntConverter", "SwissKnife", "IntSwissKnife",  "Boolean",      "Command",     "Enumeration",
+    "EnumEntry", "String",       "StringReg",  "Register",       "StructReg",    "StructEntry", "Port",
+    "ConfRom",   "TextDesc",     "IntKey",     "AdvFeatureLock", "SmartFeature",
 };
 
 }  // namespace

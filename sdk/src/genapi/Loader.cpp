@@ -240,7 +240,8 @@ private:
                 Node(child);
                 // A node embedded in a register adds to its address.
                 if (IsRegisterKindName(kind))
-                    spec.own.push_back(XmlElement{"pAddress", NameOf(child), {}, static_cast<int>(xmlGetLineNo(child))});
+                    spec.own.push_back(
+                        XmlElement{"pAddress", NameOf(child), {}, static_cast<int>(xmlGetLineNo(child))});
                 continue;
             }
             spec.own.push_back(ElementOf(child));
@@ -519,11 +520,11 @@ NodeSet BuildNodes(NodeMap::Impl& map, const DescriptionText& target, const Desc
     {
         std::shared_ptr<NodeImpl> node = CreateNode(map, spec, strict);
         if (!node)
-            Fail(GENICAM_ERR_PROPERTY, spec.source + ":" + std::to_string(spec.line) + ": <" + spec.kind +
-                                           "> is not a kind of node");
+            Fail(GENICAM_ERR_PROPERTY,
+                 spec.source + ":" + std::to_string(spec.line) + ": <" + spec.kind + "> is not a kind of node");
         if (!set.byName.emplace(spec.name, node.get()).second)
-            Fail(GENICAM_ERR_PROPERTY, spec.source + ":" + std::to_string(spec.line) + ": a second node named '" +
-                                           spec.name + "'");
+            Fail(GENICAM_ERR_PROPERTY,
+                 spec.source + ":" + std::to_string(spec.line) + ": a second node named '" + spec.name + "'");
         set.nodes.push_back(std::move(node));
     }
 
@@ -633,7 +634,12 @@ NodeSet BuildNodes(NodeMap::Impl& map, const DescriptionText& target, const Desc
 
 void CheckForCycles(const NodeSet& nodes)
 {
-    enum class Mark : uint8_t { None, Active, Done };
+    enum class Mark : uint8_t
+    {
+        None,
+        Active,
+        Done
+    };
     std::unordered_map<const NodeImpl*, Mark> marks;
     std::vector<const NodeImpl*> path;
     std::function<void(const NodeImpl*)> visit = [&](const NodeImpl* node) {
@@ -723,7 +729,8 @@ std::string ExtractSubtree(const DescriptionText& target, const DescriptionText*
                         if (std::isalpha(static_cast<unsigned char>(text[i])) || text[i] == '_')
                         {
                             size_t j = i;
-                            while (j < text.size() && (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_'))
+                            while (j < text.size() &&
+                                   (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_'))
                                 ++j;
                             want(text.substr(i, j - i));
                             i = j;
@@ -775,7 +782,8 @@ std::string TransformDescription(const DescriptionText& description, const std::
     if (xsltSaveResultToString(&buffer, &size, result.get(), style.get()) != 0)
         Fail(GENICAM_ERR_RUN_TIME, styleSheetPath + ": cannot write the transformed description");
     XmlText owned(buffer);
-    return buffer != nullptr ? std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(size)) : std::string();
+    return buffer != nullptr ? std::string(reinterpret_cast<const char*>(buffer), static_cast<size_t>(size))
+                             : std::string();
 }
 
 void WriteTextFile(const std::string& path, const std::string& text)

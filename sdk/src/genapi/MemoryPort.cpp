@@ -31,14 +31,12 @@ size_t MemoryPort::Offset(int64_t Address, int64_t Length) const
     const int64_t offset = Address - m_baseAddress;
     if (Length < 0 || offset < 0 || static_cast<uint64_t>(offset) > m_memory.size() ||
         static_cast<uint64_t>(Length) > m_memory.size() - static_cast<uint64_t>(offset))
-        internal::Fail(GENICAM_ERR_OUT_OF_RANGE, "Port access of " + std::to_string(Length) + " bytes at address 0x" +
-                                                     [&] {
-                                                         char text[32];
-                                                         std::snprintf(text, sizeof text, "%llx",
-                                                                       static_cast<unsigned long long>(Address));
-                                                         return std::string(text);
-                                                     }() +
-                                                     " lies outside the port's memory");
+        internal::Fail(
+            GENICAM_ERR_OUT_OF_RANGE, "Port access of " + std::to_string(Length) + " bytes at address 0x" + [&] {
+                char text[32];
+                std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(Address));
+                return std::string(text);
+            }() + " lies outside the port's memory");
     return static_cast<size_t>(offset);
 }
 

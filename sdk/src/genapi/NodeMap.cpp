@@ -34,7 +34,8 @@ bool IsChunkPort(const Node::NodeImpl& node)
 
 NodeMap::NodeMap() : NodeMap(GenICam::gcstring("Device")) {}
 
-NodeMap::NodeMap(GenICam::gcstring DeviceName) : _Ptr(this), m_impl(std::make_unique<Impl>(*this, std::move(DeviceName)))
+NodeMap::NodeMap(GenICam::gcstring DeviceName)
+    : _Ptr(this), m_impl(std::make_unique<Impl>(*this, std::move(DeviceName)))
 {
 }
 
@@ -234,9 +235,7 @@ void NodeMap::LoadXMLFromStringInject(const GenICam::gcstring& TargetXMLData, co
 namespace
 {
 
-void Preprocess(const engine::DescriptionText& description,
-                const std::string& styleSheet,
-                const std::string& output,
+void Preprocess(const engine::DescriptionText& description, const std::string& styleSheet, const std::string& output,
                 uint32_t validation)
 {
     engine::DescriptionText result{engine::TransformDescription(description, styleSheet), output};
@@ -254,10 +253,8 @@ void Preprocess(const engine::DescriptionText& description,
 
 }  // namespace
 
-void NodeMap::PreprocessXMLFromFile(const GenICam::gcstring& XMLFileName,
-                                    const GenICam::gcstring& StyleSheetFileName,
-                                    const GenICam::gcstring& OutputFileName,
-                                    const uint32_t XMLValidation)
+void NodeMap::PreprocessXMLFromFile(const GenICam::gcstring& XMLFileName, const GenICam::gcstring& StyleSheetFileName,
+                                    const GenICam::gcstring& OutputFileName, const uint32_t XMLValidation)
 {
     Preprocess(engine::ReadDescriptionFile(XMLFileName.str()), StyleSheetFileName.str(), OutputFileName.str(),
                XMLValidation);
@@ -265,14 +262,12 @@ void NodeMap::PreprocessXMLFromFile(const GenICam::gcstring& XMLFileName,
 
 void NodeMap::PreprocessXMLFromZIPFile(const GenICam::gcstring& ZipFileName,
                                        const GenICam::gcstring& StyleSheetFileName,
-                                       const GenICam::gcstring& OutputFileName,
-                                       const uint32_t XMLValidation)
+                                       const GenICam::gcstring& OutputFileName, const uint32_t XMLValidation)
 {
     Preprocess(engine::ReadZipFile(ZipFileName.str()), StyleSheetFileName.str(), OutputFileName.str(), XMLValidation);
 }
 
-void NodeMap::MergeXMLFiles(const GenICam::gcstring& TargetFileName,
-                            const GenICam::gcstring& InjectedFileName,
+void NodeMap::MergeXMLFiles(const GenICam::gcstring& TargetFileName, const GenICam::gcstring& InjectedFileName,
                             const GenICam::gcstring& OutputFileName)
 {
     const std::string merged = engine::MergeDescriptions(engine::ReadDescriptionFile(TargetFileName.str()),
@@ -280,15 +275,14 @@ void NodeMap::MergeXMLFiles(const GenICam::gcstring& TargetFileName,
     engine::WriteTextFile(OutputFileName.str(), merged);
 }
 
-void NodeMap::ExtractIndependentSubtree(const GenICam::gcstring& XMLData,
-                                        const GenICam::gcstring& InjectXMLData,
+void NodeMap::ExtractIndependentSubtree(const GenICam::gcstring& XMLData, const GenICam::gcstring& InjectXMLData,
                                         const GenICam::gcstring& SubTreeRootNodeName,
                                         GenICam::gcstring& ExtractedSubtree)
 {
     const engine::DescriptionText target{XMLData.str(), "<string>"};
     const engine::DescriptionText inject{InjectXMLData.str(), "<inject string>"};
-    ExtractedSubtree = Text(
-        engine::ExtractSubtree(target, InjectXMLData.empty() ? nullptr : &inject, SubTreeRootNodeName.str()));
+    ExtractedSubtree =
+        Text(engine::ExtractSubtree(target, InjectXMLData.empty() ? nullptr : &inject, SubTreeRootNodeName.str()));
 }
 
 void NodeMap::GetSupportedSchemaVersions(GenICam::gcstring_vector& SchemaVersions) const

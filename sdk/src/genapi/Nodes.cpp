@@ -79,11 +79,14 @@ std::unique_ptr<Node> MakeFacade(const std::shared_ptr<Node::NodeImpl>& impl)
     switch (impl->Interface())
     {
     case intfIInteger:
-        return isRegister ? std::unique_ptr<Node>(std::make_unique<IntRegNode>(impl)) : std::make_unique<IntegerNode>(impl);
+        return isRegister ? std::unique_ptr<Node>(std::make_unique<IntRegNode>(impl))
+                          : std::make_unique<IntegerNode>(impl);
     case intfIFloat:
-        return isRegister ? std::unique_ptr<Node>(std::make_unique<FloatRegNode>(impl)) : std::make_unique<FloatNode>(impl);
+        return isRegister ? std::unique_ptr<Node>(std::make_unique<FloatRegNode>(impl))
+                          : std::make_unique<FloatNode>(impl);
     case intfIString:
-        return isRegister ? std::unique_ptr<Node>(std::make_unique<StringRegNode>(impl)) : std::make_unique<StringNode>(impl);
+        return isRegister ? std::unique_ptr<Node>(std::make_unique<StringRegNode>(impl))
+                          : std::make_unique<StringNode>(impl);
     case intfIRegister: return std::make_unique<RegisterNode>(impl);
     case intfIBoolean: return std::make_unique<BooleanNode>(impl);
     case intfICommand: return std::make_unique<CommandNode>(impl);
@@ -169,7 +172,10 @@ GenICam::gcstring Node::GetName(bool FullQualified) const
     return Text((Impl().nameSpace == Standard ? "Std::" : "Cust::") + Impl().name);
 }
 
-ENameSpace Node::GetNameSpace() const { return Impl().nameSpace; }
+ENameSpace Node::GetNameSpace() const
+{
+    return Impl().nameSpace;
+}
 
 EVisibility Node::GetVisibility() const
 {
@@ -200,8 +206,14 @@ ECachingMode Node::GetCachingMode() const
     return Impl().CachingMode();
 }
 
-int64_t Node::GetPollingTime() const { return Impl().pollingTime; }
-GenICam::gcstring Node::GetToolTip() const { return Text(Impl().toolTip); }
+int64_t Node::GetPollingTime() const
+{
+    return Impl().pollingTime;
+}
+GenICam::gcstring Node::GetToolTip() const
+{
+    return Text(Impl().toolTip);
+}
 GenICam::gcstring Node::GetDescription() const
 {
     return Text(Impl().description.empty() ? Impl().toolTip : Impl().description);
@@ -210,7 +222,10 @@ GenICam::gcstring Node::GetDisplayName() const
 {
     return Text(Impl().displayName.empty() ? Impl().name : Impl().displayName);
 }
-GenICam::gcstring Node::GetDeviceName() const { return Impl().map->deviceName; }
+GenICam::gcstring Node::GetDeviceName() const
+{
+    return Impl().map->deviceName;
+}
 
 void Node::GetChildren(NodeList_t& Children, ELinkType LinkType) const
 {
@@ -253,8 +268,14 @@ INodeMap* Node::GetNodeMap() const
     return Impl().reportedMap != nullptr ? Impl().reportedMap : static_cast<INodeMap*>(&Impl().map->owner);
 }
 
-GenICam::gcstring Node::GetEventID() const { return Text(Impl().eventID); }
-bool Node::IsStreamable() const { return Impl().streamable; }
+GenICam::gcstring Node::GetEventID() const
+{
+    return Text(Impl().eventID);
+}
+bool Node::IsStreamable() const
+{
+    return Impl().streamable;
+}
 
 void Node::GetPropertyNames(GenICam::gcstring_vector& PropertyNames) const
 {
@@ -262,7 +283,8 @@ void Node::GetPropertyNames(GenICam::gcstring_vector& PropertyNames) const
         PropertyNames.push_back(Text(property.name));
 }
 
-bool Node::GetProperty(const GenICam::gcstring& PropertyName, GenICam::gcstring& ValueStr, GenICam::gcstring& AttributeStr)
+bool Node::GetProperty(const GenICam::gcstring& PropertyName, GenICam::gcstring& ValueStr,
+                       GenICam::gcstring& AttributeStr)
 {
     for (const engine::Property& property : Impl().properties)
     {
@@ -288,12 +310,30 @@ void Node::ImposeVisibility(EVisibility ImposedVisibility)
     Impl().imposedVisibility = ImposedVisibility;
 }
 
-INode* Node::GetAlias() const { return FacadeOf(Impl().alias); }
-INode* Node::GetCastAlias() const { return FacadeOf(Impl().castAlias); }
-GenICam::gcstring Node::GetDocuURL() const { return Text(Impl().docuURL); }
-bool Node::IsDeprecated() const { return Impl().deprecated; }
-EInterfaceType Node::GetPrincipalInterfaceType() const { return Impl().Interface(); }
-bool Node::IsFeature() const { return Impl().isFeature; }
+INode* Node::GetAlias() const
+{
+    return FacadeOf(Impl().alias);
+}
+INode* Node::GetCastAlias() const
+{
+    return FacadeOf(Impl().castAlias);
+}
+GenICam::gcstring Node::GetDocuURL() const
+{
+    return Text(Impl().docuURL);
+}
+bool Node::IsDeprecated() const
+{
+    return Impl().deprecated;
+}
+EInterfaceType Node::GetPrincipalInterfaceType() const
+{
+    return Impl().Interface();
+}
+bool Node::IsFeature() const
+{
+    return Impl().isFeature;
+}
 
 // ---- ValueNode ----
 
@@ -344,8 +384,14 @@ int64_t IntegerNode::GetValue(bool Verify, bool IgnoreCache)
     return Impl().GetInt(Verify, IgnoreCache);
 }
 
-int64_t IntegerNode::operator()() { return GetValue(); }
-int64_t IntegerNode::operator*() { return GetValue(); }
+int64_t IntegerNode::operator()()
+{
+    return GetValue();
+}
+int64_t IntegerNode::operator*()
+{
+    return GetValue();
+}
 
 int64_t IntegerNode::GetMin()
 {
@@ -383,7 +429,10 @@ ERepresentation IntegerNode::GetRepresentation()
     return Impl().Representation();
 }
 
-GenICam::gcstring IntegerNode::GetUnit() { return Text(Impl().Unit()); }
+GenICam::gcstring IntegerNode::GetUnit()
+{
+    return Text(Impl().Unit());
+}
 
 void IntegerNode::ImposeMin(int64_t Value)
 {
@@ -397,7 +446,10 @@ void IntegerNode::ImposeMax(int64_t Value)
     Impl().ImposeIntMax(Value);
 }
 
-IFloat* IntegerNode::GetFloatAlias() { return FacadeAs<IFloat>(Impl().castAlias); }
+IFloat* IntegerNode::GetFloatAlias()
+{
+    return FacadeAs<IFloat>(Impl().castAlias);
+}
 
 // ---- FloatNode ----
 
@@ -421,8 +473,14 @@ double FloatNode::GetValue(bool Verify, bool IgnoreCache)
     return Impl().GetFloat(Verify, IgnoreCache);
 }
 
-double FloatNode::operator()() { return GetValue(); }
-double FloatNode::operator*() { return GetValue(); }
+double FloatNode::operator()()
+{
+    return GetValue();
+}
+double FloatNode::operator*()
+{
+    return GetValue();
+}
 
 double FloatNode::GetMin()
 {
@@ -466,9 +524,18 @@ ERepresentation FloatNode::GetRepresentation()
     return Impl().Representation();
 }
 
-GenICam::gcstring FloatNode::GetUnit() const { return Text(Impl().Unit()); }
-EDisplayNotation FloatNode::GetDisplayNotation() const { return Impl().DisplayNotation(); }
-int64_t FloatNode::GetDisplayPrecision() const { return Impl().DisplayPrecision(); }
+GenICam::gcstring FloatNode::GetUnit() const
+{
+    return Text(Impl().Unit());
+}
+EDisplayNotation FloatNode::GetDisplayNotation() const
+{
+    return Impl().DisplayNotation();
+}
+int64_t FloatNode::GetDisplayPrecision() const
+{
+    return Impl().DisplayPrecision();
+}
 
 void FloatNode::ImposeMin(double Value)
 {
@@ -482,8 +549,14 @@ void FloatNode::ImposeMax(double Value)
     Impl().ImposeFloatMax(Value);
 }
 
-IInteger* FloatNode::GetIntAlias() { return FacadeAs<IInteger>(Impl().castAlias); }
-IEnumeration* FloatNode::GetEnumAlias() { return FacadeAs<IEnumeration>(Impl().castAlias); }
+IInteger* FloatNode::GetIntAlias()
+{
+    return FacadeAs<IInteger>(Impl().castAlias);
+}
+IEnumeration* FloatNode::GetEnumAlias()
+{
+    return FacadeAs<IEnumeration>(Impl().castAlias);
+}
 
 // ---- BooleanNode ----
 
@@ -507,7 +580,10 @@ bool BooleanNode::GetValue(bool Verify, bool IgnoreCache) const
     return Impl().GetBool(Verify, IgnoreCache);
 }
 
-bool BooleanNode::operator()() const { return GetValue(); }
+bool BooleanNode::operator()() const
+{
+    return GetValue();
+}
 
 // ---- StringNode ----
 
@@ -531,8 +607,14 @@ GenICam::gcstring StringNode::GetValue(bool Verify, bool IgnoreCache)
     return Text(Impl().GetString(Verify, IgnoreCache));
 }
 
-GenICam::gcstring StringNode::operator()() { return GetValue(); }
-GenICam::gcstring StringNode::operator*() { return GetValue(); }
+GenICam::gcstring StringNode::operator()()
+{
+    return GetValue();
+}
+GenICam::gcstring StringNode::operator*()
+{
+    return GetValue();
+}
 
 int64_t StringNode::GetMaxLength()
 {
@@ -550,7 +632,10 @@ void CommandNode::Execute(bool Verify)
     Impl().Execute(Verify);
 }
 
-void CommandNode::operator()() { Execute(); }
+void CommandNode::operator()()
+{
+    Execute();
+}
 
 bool CommandNode::IsDone(bool Verify)
 {
@@ -562,10 +647,22 @@ bool CommandNode::IsDone(bool Verify)
 
 EnumEntryNode::EnumEntryNode(std::shared_ptr<NodeImpl> handle) : Node(handle), ValueNode(handle) {}
 
-int64_t EnumEntryNode::GetValue() { return Impl().EntryValue(); }
-GenICam::gcstring EnumEntryNode::GetSymbolic() const { return Text(Impl().Symbolic()); }
-double EnumEntryNode::GetNumericValue() { return Impl().NumericValue(); }
-bool EnumEntryNode::IsSelfClearing() { return Impl().SelfClearing(); }
+int64_t EnumEntryNode::GetValue()
+{
+    return Impl().EntryValue();
+}
+GenICam::gcstring EnumEntryNode::GetSymbolic() const
+{
+    return Text(Impl().Symbolic());
+}
+double EnumEntryNode::GetNumericValue()
+{
+    return Impl().NumericValue();
+}
+bool EnumEntryNode::IsSelfClearing()
+{
+    return Impl().SelfClearing();
+}
 
 // ---- EnumNode ----
 
@@ -600,7 +697,10 @@ void EnumNode::SetIntValue(int64_t Value, bool Verify)
     Impl().SetInt(Value, Verify);
 }
 
-GenICam::gcstring EnumNode::operator*() { return ToString(); }
+GenICam::gcstring EnumNode::operator*()
+{
+    return ToString();
+}
 
 int64_t EnumNode::GetIntValue(bool Verify, bool IgnoreCache)
 {

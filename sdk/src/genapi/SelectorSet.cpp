@@ -75,8 +75,8 @@ std::vector<std::string> CSelectorSet::ValuesOf(IValue* selector)
         const int64_t max = integer->GetMax();
         const int64_t inc = std::max<int64_t>(integer->GetInc(), 1);
         if (max >= min && (max - min) / inc >= kMaxIntegerSelectorValues)
-            engine::Fail(GENICAM_ERR_OUT_OF_RANGE,
-                         "Selector '" + std::string(selector->GetNode()->GetName().c_str()) + "' has too many values to walk");
+            engine::Fail(GENICAM_ERR_OUT_OF_RANGE, "Selector '" + std::string(selector->GetNode()->GetName().c_str()) +
+                                                       "' has too many values to walk");
         for (int64_t value = min; value <= max; value += inc)
         {
             values.push_back(std::to_string(value));

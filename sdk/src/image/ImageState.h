@@ -26,8 +26,8 @@ struct ImageState
     size_t height = 0;
     size_t offsetX = 0;
     size_t offsetY = 0;
-    size_t paddingX = 0;   // bytes after each row
-    size_t paddingY = 0;   // bytes after the last row
+    size_t paddingX = 0;  // bytes after each row
+    size_t paddingY = 0;  // bytes after the last row
     size_t stride = 0;
     PixelFormatEnums pixelFormat = UNKNOWN_PIXELFORMAT;
     uint64_t tlPixelFormat = 0;

@@ -15,10 +15,10 @@ namespace Corvex::internal
 
 enum class PixelLayout : uint8_t
 {
-    Mono,       // one component per pixel
-    Bayer,      // one component per pixel behind a colour filter array
-    Rgb,        // interleaved R, G, B
-    Bgr,        // interleaved B, G, R
+    Mono,   // one component per pixel
+    Bayer,  // one component per pixel behind a colour filter array
+    Rgb,    // interleaved R, G, B
+    Bgr,    // interleaved B, G, R
     Rgba,
     Bgra,
     Other
@@ -27,12 +27,12 @@ enum class PixelLayout : uint8_t
 struct PixelFormatInfo
 {
     PixelFormatEnums format;
-    std::string_view name;       // the feature entry / PFNC name, e.g. "BayerRG12p"
-    uint8_t bitsPerPixel;        // storage bits of one pixel (all channels)
+    std::string_view name;  // the feature entry / PFNC name, e.g. "BayerRG12p"
+    uint8_t bitsPerPixel;   // storage bits of one pixel (all channels)
     uint8_t channels;
-    uint8_t bitsPerComponent;    // significant bits of one component
+    uint8_t bitsPerComponent;  // significant bits of one component
     PixelFormatIntType intType;
-    uint32_t pfnc;               // PFNC code; 0 when the format has none
+    uint32_t pfnc;  // PFNC code; 0 when the format has none
     PixelLayout layout;
     PixelColorFilterEnums colorFilter;  // CFA of Bayer formats, PixelColorFilter_None otherwise
 };

@@ -19,11 +19,8 @@ using transport::FeatureOptions;
 namespace detail
 {
 
-void AddTLEnumeration(transport::RegisterMap& map,
-                      const std::string& name,
-                      const std::string& enumTypeName,
-                      const transport::FeatureOptions& options,
-                      transport::RegisterMap::IntGet get,
+void AddTLEnumeration(transport::RegisterMap& map, const std::string& name, const std::string& enumTypeName,
+                      const transport::FeatureOptions& options, transport::RegisterMap::IntGet get,
                       transport::RegisterMap::IntSet set)
 {
     std::vector<transport::EnumEntry> entries;
@@ -36,8 +33,7 @@ void AddTLEnumeration(transport::RegisterMap& map,
 // ---- CameraCore ----
 
 CameraCore::CameraCore(std::shared_ptr<transport::IDevice> device)
-    : m_device(std::move(device)),
-      m_deviceHandlers(HandlerRegistry::Create())
+    : m_device(std::move(device)), m_deviceHandlers(HandlerRegistry::Create())
 {
     for (uint32_t i = 0; i < m_device->GetNumStreams(); ++i)
         m_streams.push_back(acquisition::StreamEngine::Create(m_device->GetStream(i), i));
@@ -81,12 +77,29 @@ void CameraCore::BuildTLDeviceMap()
         };
     };
     r->Category("Root", {"DeviceInformation", "DeviceControl", "GigEVision"});
-    r->Category("DeviceInformation",
-                {"DeviceID", "DeviceSerialNumber", "DeviceVendorName", "DeviceModelName", "DeviceVersion", "DeviceDisplayName",
-                 "DeviceDriverVersion", "DeviceUserID", "DeviceType", "DeviceAccessStatus", "DeviceBootloaderVersion",
-                 "DeviceIsUpdater", "DeviceInstanceId", "DeviceLocation", "DevicePortId", "GenICamXMLLocation",
-                 "GenICamXMLPath", "GUIXMLLocation", "GUIXMLPath", "DeviceLinkSpeed", "DeviceCurrentSpeed",
-                 "DeviceEndianessMechanism", "DeviceU3VProtocol"});
+    r->Category("DeviceInformation", {"DeviceID",
+                                      "DeviceSerialNumber",
+                                      "DeviceVendorName",
+                                      "DeviceModelName",
+                                      "DeviceVersion",
+                                      "DeviceDisplayName",
+                                      "DeviceDriverVersion",
+                                      "DeviceUserID",
+                                      "DeviceType",
+                                      "DeviceAccessStatus",
+                                      "DeviceBootloaderVersion",
+                                      "DeviceIsUpdater",
+                                      "DeviceInstanceId",
+                                      "DeviceLocation",
+                                      "DevicePortId",
+                                      "GenICamXMLLocation",
+                                      "GenICamXMLPath",
+                                      "GUIXMLLocation",
+                                      "GUIXMLPath",
+                                      "DeviceLinkSpeed",
+                                      "DeviceCurrentSpeed",
+                                      "DeviceEndianessMechanism",
+                                      "DeviceU3VProtocol"});
     r->String("DeviceID", ro, 64, text(info.id));
     r->String("DeviceSerialNumber", ro, 32, text(info.serialNumber));
     r->String("DeviceVendorName", ro, 64, text(info.vendorName));
@@ -97,10 +110,10 @@ void CameraCore::BuildTLDeviceMap()
     r->String("DeviceUserID", ro, 64, [device] { return device->GetInfo().userId; });
     AddTLEnumeration(*r, "DeviceType", "DeviceTypeEnum", ro, number(info.type));
     AddTLEnumeration(*r, "DeviceAccessStatus", "DeviceAccessStatusEnum", ro, locked([this] {
-                         if (m_removed)
-                             return int64_t{DeviceAccessStatus_NoAccess};
-                         return int64_t{m_initialized ? DeviceAccessStatus_OpenReadWrite : DeviceAccessStatus_ReadWrite};
-                     }));
+        if (m_removed)
+            return int64_t{DeviceAccessStatus_NoAccess};
+        return int64_t{m_initialized ? DeviceAccessStatus_OpenReadWrite : DeviceAccessStatus_ReadWrite};
+    }));
     r->Integer("DeviceBootloaderVersion", ro, number(0));
     r->Boolean("DeviceIsUpdater", ro, [] { return false; });
     r->String("DeviceInstanceId", ro, 64, text(info.id));
@@ -110,23 +123,24 @@ void CameraCore::BuildTLDeviceMap()
     r->String("GenICamXMLPath", ro, 128, text(""));
     AddTLEnumeration(*r, "GUIXMLLocation", "GUIXMLLocationEnum", ro, number(GUIXMLLocation_Device));
     r->String("GUIXMLPath", ro, 128, text(""));
-    r->Integer("DeviceLinkSpeed", FeatureOptions{.access = Access::RO, .unit = "Bps"}, number(static_cast<int64_t>(info.linkSpeed)));
+    r->Integer("DeviceLinkSpeed", FeatureOptions{.access = Access::RO, .unit = "Bps"},
+               number(static_cast<int64_t>(info.linkSpeed)));
     AddTLEnumeration(*r, "DeviceCurrentSpeed", "DeviceCurrentSpeedEnum", ro, number(info.speed));
     AddTLEnumeration(*r, "DeviceEndianessMechanism", "DeviceEndianessMechanismEnum", ro,
                      number(DeviceEndianessMechanism_Standard));
     r->Boolean("DeviceU3VProtocol", ro, [] { return false; });
     r->Category("DeviceControl", {"DeviceMulticastMonitorMode"});
-    r->Boolean("DeviceMulticastMonitorMode", FeatureOptions{.visibility = "Expert"}, locked([this] { return m_multicastMonitor; }),
-               [this](bool v) {
+    r->Boolean("DeviceMulticastMonitorMode", FeatureOptions{.visibility = "Expert"},
+               locked([this] { return m_multicastMonitor; }), [this](bool v) {
                    std::lock_guard lock(m_mutex);
                    m_multicastMonitor = v;
                });
     r->Category("GigEVision",
-                {"GevDeviceIPAddress", "GevDeviceSubnetMask", "GevDeviceGateway", "GevDeviceMACAddress", "GevVersionMajor",
-                 "GevVersionMinor", "GevDeviceModeIsBigEndian", "GevDeviceIsWrongSubnet", "GevCCP",
-                 "GevDeviceReadAndWriteTimeout", "GevDeviceMaximumRetryCount", "GevDevicePort", "GevDeviceMaximumPacketSize",
-                 "GevDeviceDiscoverMaximumPacketSize", "GevDeviceForceIPAddress", "GevDeviceForceSubnetMask",
-                 "GevDeviceForceGateway", "GevDeviceForceIP", "GevDeviceAutoForceIP"});
+                {"GevDeviceIPAddress", "GevDeviceSubnetMask", "GevDeviceGateway", "GevDeviceMACAddress",
+                 "GevVersionMajor", "GevVersionMinor", "GevDeviceModeIsBigEndian", "GevDeviceIsWrongSubnet", "GevCCP",
+                 "GevDeviceReadAndWriteTimeout", "GevDeviceMaximumRetryCount", "GevDevicePort",
+                 "GevDeviceMaximumPacketSize", "GevDeviceDiscoverMaximumPacketSize", "GevDeviceForceIPAddress",
+                 "GevDeviceForceSubnetMask", "GevDeviceForceGateway", "GevDeviceForceIP", "GevDeviceAutoForceIP"});
     const FeatureOptions ip{.access = Access::RO, .representation = "IPV4Address"};
     r->Integer("GevDeviceIPAddress", ip, [device] { return int64_t{device->GetInfo().ipAddress}; });
     r->Integer("GevDeviceSubnetMask", ip, [device] { return int64_t{device->GetInfo().subnetMask}; });
@@ -148,8 +162,8 @@ void CameraCore::BuildTLDeviceMap()
     };
     r->Integer("GevDeviceReadAndWriteTimeout", FeatureOptions{.visibility = "Expert", .unit = "ms"},
                locked([this] { return m_rwTimeout; }), setting(&CameraCore::m_rwTimeout, 1, 60000));
-    r->Integer("GevDeviceMaximumRetryCount", FeatureOptions{.visibility = "Expert"}, locked([this] { return m_retries; }),
-               setting(&CameraCore::m_retries, 0, 100));
+    r->Integer("GevDeviceMaximumRetryCount", FeatureOptions{.visibility = "Expert"},
+               locked([this] { return m_retries; }), setting(&CameraCore::m_retries, 0, 100));
     r->Integer("GevDevicePort", ro, number(3956));
     r->Integer("GevDeviceMaximumPacketSize", ro, number(9000));
     r->Command("GevDeviceDiscoverMaximumPacketSize", FeatureOptions{.visibility = "Expert"},
@@ -181,7 +195,8 @@ void CameraCore::BuildTLDeviceMap()
         const auto current = m_device->GetInfo();
         m_device->ForceIP(current.ipAddress, current.subnetMask, current.gateway);
     });
-    m_tlDevice = std::make_unique<transport::HostNodeMap>(std::move(r), "Device " + info.id, "Transport-layer device " + info.id);
+    m_tlDevice = std::make_unique<transport::HostNodeMap>(std::move(r), "Device " + info.id,
+                                                          "Transport-layer device " + info.id);
 }
 
 void CameraCore::CheckInitialized() const

@@ -23,11 +23,8 @@ namespace Corvex::detail
 
 // Adds an enumeration feature whose entries are the members of a
 // transport-layer enumeration type (values 0, 1, ...).
-void AddTLEnumeration(transport::RegisterMap& map,
-                      const std::string& name,
-                      const std::string& enumTypeName,
-                      const transport::FeatureOptions& options,
-                      transport::RegisterMap::IntGet get,
+void AddTLEnumeration(transport::RegisterMap& map, const std::string& name, const std::string& enumTypeName,
+                      const transport::FeatureOptions& options, transport::RegisterMap::IntGet get,
                       transport::RegisterMap::IntSet set = {});
 
 // Sends a message to the logging handlers of the current system, if any.

@@ -32,14 +32,20 @@ public:
         SetValue(Value);
         return *this;
     }
-    int64_t GetValue(bool Verify = false, bool IgnoreCache = false) override { return Ptr()->GetValue(Verify, IgnoreCache); }
+    int64_t GetValue(bool Verify = false, bool IgnoreCache = false) override
+    {
+        return Ptr()->GetValue(Verify, IgnoreCache);
+    }
     int64_t operator()() override { return GetValue(); }
     int64_t operator*() override { return GetValue(); }
     int64_t GetMin() override { return Ptr()->GetMin(); }
     int64_t GetMax() override { return Ptr()->GetMax(); }
     EIncMode GetIncMode() override { return Ptr()->GetIncMode(); }
     int64_t GetInc() override { return Ptr()->GetInc(); }
-    int64_autovector_t GetListOfValidValues(bool bounded = true) override { return Ptr()->GetListOfValidValues(bounded); }
+    int64_autovector_t GetListOfValidValues(bool bounded = true) override
+    {
+        return Ptr()->GetListOfValidValues(bounded);
+    }
     ERepresentation GetRepresentation() override { return Ptr()->GetRepresentation(); }
     GenICam::gcstring GetUnit() override { return Ptr()->GetUnit(); }
     void ImposeMin(int64_t Value) override { Ptr()->ImposeMin(Value); }
@@ -55,7 +61,10 @@ public:
         SetValue(Value);
         return *this;
     }
-    double GetValue(bool Verify = false, bool IgnoreCache = false) override { return Ptr()->GetValue(Verify, IgnoreCache); }
+    double GetValue(bool Verify = false, bool IgnoreCache = false) override
+    {
+        return Ptr()->GetValue(Verify, IgnoreCache);
+    }
     double operator()() override { return GetValue(); }
     double operator*() override { return GetValue(); }
     double GetMin() override { return Ptr()->GetMin(); }
@@ -63,7 +72,10 @@ public:
     bool HasInc() override { return Ptr()->HasInc(); }
     EIncMode GetIncMode() override { return Ptr()->GetIncMode(); }
     double GetInc() override { return Ptr()->GetInc(); }
-    double_autovector_t GetListOfValidValues(bool bounded = true) override { return Ptr()->GetListOfValidValues(bounded); }
+    double_autovector_t GetListOfValidValues(bool bounded = true) override
+    {
+        return Ptr()->GetListOfValidValues(bounded);
+    }
     ERepresentation GetRepresentation() override { return Ptr()->GetRepresentation(); }
     GenICam::gcstring GetUnit() const override { return Ptr()->GetUnit(); }
     EDisplayNotation GetDisplayNotation() const override { return Ptr()->GetDisplayNotation(); }
@@ -81,7 +93,10 @@ public:
         SetValue(Value);
         return *this;
     }
-    bool GetValue(bool Verify = false, bool IgnoreCache = false) const override { return Ptr()->GetValue(Verify, IgnoreCache); }
+    bool GetValue(bool Verify = false, bool IgnoreCache = false) const override
+    {
+        return Ptr()->GetValue(Verify, IgnoreCache);
+    }
     bool operator()() const override { return GetValue(); }
 };
 
@@ -102,7 +117,10 @@ public:
         SetValue(Value);
         return *this;
     }
-    GenICam::gcstring GetValue(bool Verify = false, bool IgnoreCache = false) override { return Ptr()->GetValue(Verify, IgnoreCache); }
+    GenICam::gcstring GetValue(bool Verify = false, bool IgnoreCache = false) override
+    {
+        return Ptr()->GetValue(Verify, IgnoreCache);
+    }
     GenICam::gcstring operator()() override { return GetValue(); }
     GenICam::gcstring operator*() override { return GetValue(); }
     int64_t GetMaxLength() override { return Ptr()->GetMaxLength(); }
@@ -111,7 +129,10 @@ public:
 class RegisterRef final : public ValueRefBase<IRegister>
 {
 public:
-    void Set(const uint8_t* pBuffer, int64_t Length, bool Verify = true) override { Ptr()->Set(pBuffer, Length, Verify); }
+    void Set(const uint8_t* pBuffer, int64_t Length, bool Verify = true) override
+    {
+        Ptr()->Set(pBuffer, Length, Verify);
+    }
     void Get(uint8_t* pBuffer, int64_t Length, bool Verify = false, bool IgnoreCache = false) override
     {
         Ptr()->Get(pBuffer, Length, Verify, IgnoreCache);
@@ -130,13 +151,13 @@ void FeatureRefs::Add(const char* name, std::unique_ptr<IFeatureRef> ref)
     m_entries.push_back(Entry{name, std::move(ref)});
 }
 
-#define CORVEX_FEATURE_REF(Kind, Interface)                                 \
-    GenApi::Interface& FeatureRefs::Kind(const char* name)                  \
-    {                                                                       \
-        auto ref = std::make_unique<Kind##Ref>();                           \
-        GenApi::Interface& result = *ref;                                   \
-        Add(name, std::move(ref));                                          \
-        return result;                                                      \
+#define CORVEX_FEATURE_REF(Kind, Interface)                                                                            \
+    GenApi::Interface& FeatureRefs::Kind(const char* name)                                                             \
+    {                                                                                                                  \
+        auto ref = std::make_unique<Kind##Ref>();                                                                      \
+        GenApi::Interface& result = *ref;                                                                              \
+        Add(name, std::move(ref));                                                                                     \
+        return result;                                                                                                 \
     }
 CORVEX_FEATURE_REF(Integer, IInteger)
 CORVEX_FEATURE_REF(Float, IFloat)

@@ -88,8 +88,7 @@ class InterfaceImpl final : public IInterface
 {
 public:
     InterfaceImpl(std::shared_ptr<transport::ITLInterface> tl, std::unique_ptr<transport::HostNodeMap> map)
-        : IInterface(&map->Map()), m_tl(std::move(tl)), m_map(std::move(map)),
-          m_handlers(HandlerRegistry::Create())
+        : IInterface(&map->Map()), m_tl(std::move(tl)), m_map(std::move(map)), m_handlers(HandlerRegistry::Create())
     {
         m_handlers->SetErrorReporter([](const std::string& text) { Log(LOG_LEVEL_ERROR, text); });
     }
@@ -110,11 +109,8 @@ public:
             CORVEX_THROW(CORVEX_ERR_INVALID_PARAMETER, "The event handler is not registered on this interface.");
     }
     bool IsInUse() const override;
-    void SendActionCommand(unsigned int deviceKey,
-                           unsigned int groupKey,
-                           unsigned int groupMask,
-                           unsigned long long actionTime,
-                           unsigned int* pResultSize,
+    void SendActionCommand(unsigned int deviceKey, unsigned int groupKey, unsigned int groupMask,
+                           unsigned long long actionTime, unsigned int* pResultSize,
                            ActionCommandResult results[]) const override;
     bool IsValid() override
     {
@@ -212,11 +208,10 @@ void SystemCore::Log(CorvexLogLevel level, const std::string& message)
     // Lower numbers are more severe; OFF (-1) lets nothing through.
     if (threshold < 0 || static_cast<int>(level) > threshold || loggingHandlers->Size() == 0)
         return;
-    static const std::map<int, const char*> names = {{LOG_LEVEL_FATAL, "FATAL"}, {LOG_LEVEL_ALERT, "ALERT"},
-                                                      {LOG_LEVEL_CRIT, "CRIT"},   {LOG_LEVEL_ERROR, "ERROR"},
-                                                      {LOG_LEVEL_WARN, "WARN"},   {LOG_LEVEL_NOTICE, "NOTICE"},
-                                                      {LOG_LEVEL_INFO, "INFO"},   {LOG_LEVEL_DEBUG, "DEBUG"},
-                                                      {LOG_LEVEL_NOTSET, "NOTSET"}};
+    static const std::map<int, const char*> names = {
+        {LOG_LEVEL_FATAL, "FATAL"}, {LOG_LEVEL_ALERT, "ALERT"}, {LOG_LEVEL_CRIT, "CRIT"},
+        {LOG_LEVEL_ERROR, "ERROR"}, {LOG_LEVEL_WARN, "WARN"},   {LOG_LEVEL_NOTICE, "NOTICE"},
+        {LOG_LEVEL_INFO, "INFO"},   {LOG_LEVEL_DEBUG, "DEBUG"}, {LOG_LEVEL_NOTSET, "NOTSET"}};
     const auto name = names.contains(level) ? names.at(level) : "NOTSET";
     const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     char stamp[32];
@@ -225,8 +220,8 @@ void SystemCore::Log(CorvexLogLevel level, const std::string& message)
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &tm);
     std::ostringstream thread;
     thread << std::this_thread::get_id();
-    LoggingEventDataPtr data(BasePtr<LoggingEventData>(
-        new LoggingEventData("Corvex", level, name, stamp, "", thread.str(), message)));
+    LoggingEventDataPtr data(
+        BasePtr<LoggingEventData>(new LoggingEventData("Corvex", level, name, stamp, "", thread.str(), message)));
     dispatcher.Post([registry = loggingHandlers, data] {
         registry->ForEach([&](const HandlerRegistry::Registration& r) {
             if (auto* handler = dynamic_cast<ILoggingEventHandler*>(r.handler))
@@ -253,10 +248,10 @@ void SystemCore::BuildTLMap()
     std::vector<std::string> root = {"SystemInformation", "InterfaceEnumeration"};
     root.insert(root.end(), vendor.begin(), vendor.end());
     r->Category("Root", root);
-    r->Category("SystemInformation", {"TLID", "TLVendorName", "TLModelName", "TLVersion", "TLFileName", "TLDisplayName",
-                                      "TLPath", "TLType", "GenTLVersionMajor", "GenTLVersionMinor", "GenTLSFNCVersionMajor",
-                                      "GenTLSFNCVersionMinor", "GenTLSFNCVersionSubMinor", "GevVersionMajor",
-                                      "GevVersionMinor"});
+    r->Category("SystemInformation",
+                {"TLID", "TLVendorName", "TLModelName", "TLVersion", "TLFileName", "TLDisplayName", "TLPath", "TLType",
+                 "GenTLVersionMajor", "GenTLVersionMinor", "GenTLSFNCVersionMajor", "GenTLSFNCVersionMinor",
+                 "GenTLSFNCVersionSubMinor", "GevVersionMajor", "GevVersionMinor"});
     r->String("TLID", ro, 64, text(producer->GetId()));
     r->String("TLVendorName", ro, 64, text(producer->GetVendorName()));
     r->String("TLModelName", ro, 64, text(producer->GetModelName()));
@@ -273,25 +268,27 @@ void SystemCore::BuildTLMap()
     r->Integer("GevVersionMajor", ro, number(2));
     r->Integer("GevVersionMinor", ro, number(0));
     r->Category("InterfaceEnumeration",
-                {"InterfaceUpdateList", "InterfaceSelector", "InterfaceID", "InterfaceDisplayName", "GevInterfaceMACAddress",
-                 "GevInterfaceDefaultIPAddress", "GevInterfaceDefaultSubnetMask", "GevInterfaceDefaultGateway",
-                 "EnumerateGEVInterfaces", "EnumerateUSBInterfaces", "EnumerateGen2Cameras"});
+                {"InterfaceUpdateList", "InterfaceSelector", "InterfaceID", "InterfaceDisplayName",
+                 "GevInterfaceMACAddress", "GevInterfaceDefaultIPAddress", "GevInterfaceDefaultSubnetMask",
+                 "GevInterfaceDefaultGateway", "EnumerateGEVInterfaces", "EnumerateUSBInterfaces",
+                 "EnumerateGen2Cameras"});
     r->Command("InterfaceUpdateList", FeatureOptions{}, [this] { (void)Interfaces(true); });
-    r->Integer("InterfaceSelector", FeatureOptions{.selected = {"InterfaceID", "InterfaceDisplayName"}},
-               [this] {
-                   std::lock_guard lock(mutex);
-                   return interfaceSelector;
-               },
-               [this](int64_t v) {
-                   std::lock_guard lock(mutex);
-                   if (v < 0 || v >= static_cast<int64_t>(std::max<size_t>(interfaces.size(), 1)))
-                       Fail(GENICAM_ERR_OUT_OF_RANGE, "InterfaceSelector is out of range.");
-                   interfaceSelector = v;
-               },
-               transport::IntLimits{.min = number(0), .max = [this] {
-                                        std::lock_guard lock(mutex);
-                                        return std::max<int64_t>(0, static_cast<int64_t>(interfaces.size()) - 1);
-                                    }});
+    r->Integer(
+        "InterfaceSelector", FeatureOptions{.selected = {"InterfaceID", "InterfaceDisplayName"}},
+        [this] {
+            std::lock_guard lock(mutex);
+            return interfaceSelector;
+        },
+        [this](int64_t v) {
+            std::lock_guard lock(mutex);
+            if (v < 0 || v >= static_cast<int64_t>(std::max<size_t>(interfaces.size(), 1)))
+                Fail(GENICAM_ERR_OUT_OF_RANGE, "InterfaceSelector is out of range.");
+            interfaceSelector = v;
+        },
+        transport::IntLimits{.min = number(0), .max = [this] {
+                                 std::lock_guard lock(mutex);
+                                 return std::max<int64_t>(0, static_cast<int64_t>(interfaces.size()) - 1);
+                             }});
     r->String("InterfaceID", ro, 64, [selected] {
         auto iface = selected();
         return iface ? dynamic_cast<InterfaceImpl&>(*iface.get()).TL()->GetId() : std::string();
@@ -373,8 +370,9 @@ std::unique_ptr<transport::HostNodeMap> SystemCore::BuildInterfaceMap(transport:
     std::vector<std::string> root = {"InterfaceInformation", "DeviceEnumeration", "ActionControl", "GigEVision"};
     root.insert(root.end(), vendor.begin(), vendor.end());
     r->Category("Root", root);
-    r->Category("InterfaceInformation", {"InterfaceID", "InterfaceDisplayName", "InterfaceType", "HostAdapterName",
-                                         "HostAdapterVendor", "HostAdapterDriverVersion", "POEStatus", "FilterDriverStatus"});
+    r->Category("InterfaceInformation",
+                {"InterfaceID", "InterfaceDisplayName", "InterfaceType", "HostAdapterName", "HostAdapterVendor",
+                 "HostAdapterDriverVersion", "POEStatus", "FilterDriverStatus"});
     r->String("InterfaceID", ro, 64, text(tl.GetId()));
     r->String("InterfaceDisplayName", ro, 128, text(tl.GetDisplayName()));
     AddTLEnumeration(*r, "InterfaceType", "InterfaceTypeEnum", ro, number(tl.GetType()));
@@ -383,33 +381,47 @@ std::unique_ptr<transport::HostNodeMap> SystemCore::BuildInterfaceMap(transport:
     r->String("HostAdapterDriverVersion", ro, 64, text(producer->GetVersion()));
     AddTLEnumeration(*r, "POEStatus", "POEStatusEnum", ro, number(POEStatus_NotSupported));
     AddTLEnumeration(*r, "FilterDriverStatus", "FilterDriverStatusEnum", ro, number(FilterDriverStatus_NotSupported));
-    r->Category("DeviceEnumeration", {"DeviceUpdateList", "DeviceCount", "DeviceSelector", "DeviceID", "DeviceVendorName",
-                                      "DeviceModelName", "DeviceSerialNumber", "DeviceAccessStatus", "GevDeviceIPAddress",
-                                      "GevDeviceSubnetMask", "GevDeviceGateway", "GevDeviceMACAddress",
-                                      "IncompatibleDeviceCount", "IncompatibleDeviceSelector", "IncompatibleDeviceID",
-                                      "IncompatibleDeviceVendorName", "IncompatibleDeviceModelName",
-                                      "IncompatibleGevDeviceIPAddress", "IncompatibleGevDeviceSubnetMask",
+    r->Category("DeviceEnumeration", {"DeviceUpdateList",
+                                      "DeviceCount",
+                                      "DeviceSelector",
+                                      "DeviceID",
+                                      "DeviceVendorName",
+                                      "DeviceModelName",
+                                      "DeviceSerialNumber",
+                                      "DeviceAccessStatus",
+                                      "GevDeviceIPAddress",
+                                      "GevDeviceSubnetMask",
+                                      "GevDeviceGateway",
+                                      "GevDeviceMACAddress",
+                                      "IncompatibleDeviceCount",
+                                      "IncompatibleDeviceSelector",
+                                      "IncompatibleDeviceID",
+                                      "IncompatibleDeviceVendorName",
+                                      "IncompatibleDeviceModelName",
+                                      "IncompatibleGevDeviceIPAddress",
+                                      "IncompatibleGevDeviceSubnetMask",
                                       "IncompatibleGevDeviceMACAddress"});
     r->Command("DeviceUpdateList", FeatureOptions{}, [tlp] { (void)tlp->UpdateDevices(); });
     r->Integer("DeviceCount", ro, [tlp] { return static_cast<int64_t>(tlp->GetDevices().size()); });
-    r->Integer("DeviceSelector",
-               FeatureOptions{.selected = {"DeviceID", "DeviceVendorName", "DeviceModelName", "DeviceSerialNumber",
-                                           "DeviceAccessStatus", "GevDeviceIPAddress", "GevDeviceSubnetMask",
-                                           "GevDeviceGateway", "GevDeviceMACAddress"}},
-               [state] {
-                   std::lock_guard lock(state->mutex);
-                   return state->deviceSelector;
-               },
-               [state, tlp](int64_t v) {
-                   const auto count = static_cast<int64_t>(tlp->GetDevices().size());
-                   if (v < 0 || v >= std::max<int64_t>(count, 1))
-                       Fail(GENICAM_ERR_OUT_OF_RANGE, "DeviceSelector is out of range.");
-                   std::lock_guard lock(state->mutex);
-                   state->deviceSelector = v;
-               },
-               transport::IntLimits{.min = number(0), .max = [tlp] {
-                                        return std::max<int64_t>(0, static_cast<int64_t>(tlp->GetDevices().size()) - 1);
-                                    }});
+    r->Integer(
+        "DeviceSelector",
+        FeatureOptions{.selected = {"DeviceID", "DeviceVendorName", "DeviceModelName", "DeviceSerialNumber",
+                                    "DeviceAccessStatus", "GevDeviceIPAddress", "GevDeviceSubnetMask",
+                                    "GevDeviceGateway", "GevDeviceMACAddress"}},
+        [state] {
+            std::lock_guard lock(state->mutex);
+            return state->deviceSelector;
+        },
+        [state, tlp](int64_t v) {
+            const auto count = static_cast<int64_t>(tlp->GetDevices().size());
+            if (v < 0 || v >= std::max<int64_t>(count, 1))
+                Fail(GENICAM_ERR_OUT_OF_RANGE, "DeviceSelector is out of range.");
+            std::lock_guard lock(state->mutex);
+            state->deviceSelector = v;
+        },
+        transport::IntLimits{.min = number(0), .max = [tlp] {
+                                 return std::max<int64_t>(0, static_cast<int64_t>(tlp->GetDevices().size()) - 1);
+                             }});
     r->String("DeviceID", ro, 64, deviceText(&transport::DeviceInfo::id));
     r->String("DeviceVendorName", ro, 64, deviceText(&transport::DeviceInfo::vendorName));
     r->String("DeviceModelName", ro, 64, deviceText(&transport::DeviceInfo::modelName));
@@ -424,10 +436,11 @@ std::unique_ptr<transport::HostNodeMap> SystemCore::BuildInterfaceMap(transport:
     r->Integer("GevDeviceIPAddress", ip, deviceNumber(&transport::DeviceInfo::ipAddress));
     r->Integer("GevDeviceSubnetMask", ip, deviceNumber(&transport::DeviceInfo::subnetMask));
     r->Integer("GevDeviceGateway", ip, deviceNumber(&transport::DeviceInfo::gateway));
-    r->Integer("GevDeviceMACAddress", FeatureOptions{.access = Access::RO, .representation = "MACAddress"}, [selectedDevice] {
-        auto device = selectedDevice();
-        return device ? static_cast<int64_t>(device->GetInfo().macAddress) : int64_t{0};
-    });
+    r->Integer("GevDeviceMACAddress", FeatureOptions{.access = Access::RO, .representation = "MACAddress"},
+               [selectedDevice] {
+                   auto device = selectedDevice();
+                   return device ? static_cast<int64_t>(device->GetInfo().macAddress) : int64_t{0};
+               });
     // Every simulated device is compatible: the incompatible-device list is empty.
     r->Integer("IncompatibleDeviceCount", ro, number(0));
     r->Integer("IncompatibleDeviceSelector", FeatureOptions{}, number(0), [](int64_t v) {
@@ -436,24 +449,27 @@ std::unique_ptr<transport::HostNodeMap> SystemCore::BuildInterfaceMap(transport:
     });
     for (const char* empty : {"IncompatibleDeviceID", "IncompatibleDeviceVendorName", "IncompatibleDeviceModelName"})
         r->String(empty, ro, 64, text(""));
-    for (const char* zero : {"IncompatibleGevDeviceIPAddress", "IncompatibleGevDeviceSubnetMask", "IncompatibleGevDeviceMACAddress"})
+    for (const char* zero :
+         {"IncompatibleGevDeviceIPAddress", "IncompatibleGevDeviceSubnetMask", "IncompatibleGevDeviceMACAddress"})
         r->Integer(zero, ro, number(0));
-    r->Category("ActionControl", {"GevActionDeviceKey", "GevActionGroupKey", "GevActionGroupMask", "GevActionTime", "ActionCommand"});
+    r->Category("ActionControl",
+                {"GevActionDeviceKey", "GevActionGroupKey", "GevActionGroupMask", "GevActionTime", "ActionCommand"});
     auto [dkGet, dkSet] = value(&State::deviceKey);
     r->Integer("GevActionDeviceKey", FeatureOptions{.representation = "HexNumber"}, dkGet, dkSet);
     auto [gkGet, gkSet] = value(&State::groupKey);
     r->Integer("GevActionGroupKey", FeatureOptions{.representation = "HexNumber"}, gkGet, gkSet);
     auto [gmGet, gmSet] = value(&State::groupMask);
     r->Integer("GevActionGroupMask", FeatureOptions{.representation = "HexNumber"}, gmGet, gmSet);
-    r->Integer("GevActionTime", FeatureOptions{.unit = "ns"},
-               [state] {
-                   std::lock_guard lock(state->mutex);
-                   return state->actionTime;
-               },
-               [state](int64_t v) {
-                   std::lock_guard lock(state->mutex);
-                   state->actionTime = v;
-               });
+    r->Integer(
+        "GevActionTime", FeatureOptions{.unit = "ns"},
+        [state] {
+            std::lock_guard lock(state->mutex);
+            return state->actionTime;
+        },
+        [state](int64_t v) {
+            std::lock_guard lock(state->mutex);
+            state->actionTime = v;
+        });
     r->Command("ActionCommand", FeatureOptions{}, [state, tlp] {
         int64_t dk, gk, gm, at;
         {
@@ -464,18 +480,19 @@ std::unique_ptr<transport::HostNodeMap> SystemCore::BuildInterfaceMap(transport:
             (void)device->Action(static_cast<uint32_t>(dk), static_cast<uint32_t>(gk), static_cast<uint32_t>(gm),
                                  static_cast<uint64_t>(at));
     });
-    r->Category("GigEVision",
-                {"GevInterfaceGatewaySelector", "GevInterfaceGateway", "GevInterfaceMACAddress", "GevInterfaceSubnetSelector",
-                 "GevInterfaceSubnetIPAddress", "GevInterfaceSubnetMask", "GevInterfaceTransmitLinkSpeed",
-                 "GevInterfaceReceiveLinkSpeed", "GevInterfaceMTU", "GevDeviceForceIPAddress", "GevDeviceForceSubnetMask",
-                 "GevDeviceForceGateway", "GevDeviceForceIP", "GevDeviceAutoForceIP"});
+    r->Category("GigEVision", {"GevInterfaceGatewaySelector", "GevInterfaceGateway", "GevInterfaceMACAddress",
+                               "GevInterfaceSubnetSelector", "GevInterfaceSubnetIPAddress", "GevInterfaceSubnetMask",
+                               "GevInterfaceTransmitLinkSpeed", "GevInterfaceReceiveLinkSpeed", "GevInterfaceMTU",
+                               "GevDeviceForceIPAddress", "GevDeviceForceSubnetMask", "GevDeviceForceGateway",
+                               "GevDeviceForceIP", "GevDeviceAutoForceIP"});
     for (const char* selector : {"GevInterfaceGatewaySelector", "GevInterfaceSubnetSelector"})
         r->Integer(selector, FeatureOptions{.visibility = "Expert"}, number(0), [](int64_t v) {
             if (v != 0)
                 Fail(GENICAM_ERR_OUT_OF_RANGE, "The virtual interface has one address (0).");
         });
     r->Integer("GevInterfaceGateway", ip, number(0));
-    r->Integer("GevInterfaceMACAddress", FeatureOptions{.access = Access::RO, .representation = "MACAddress"}, number(0));
+    r->Integer("GevInterfaceMACAddress", FeatureOptions{.access = Access::RO, .representation = "MACAddress"},
+               number(0));
     r->Integer("GevInterfaceSubnetIPAddress", ip, number(0xA9FE0001));
     r->Integer("GevInterfaceSubnetMask", ip, number(0xFFFF0000));
     r->Integer("GevInterfaceTransmitLinkSpeed", FeatureOptions{.access = Access::RO, .unit = "Mbps"}, number(80000));
@@ -502,7 +519,8 @@ std::unique_ptr<transport::HostNodeMap> SystemCore::BuildInterfaceMap(transport:
         const auto info = device->GetInfo();
         device->ForceIP(info.ipAddress, info.subnetMask, info.gateway);
     });
-    return std::make_unique<transport::HostNodeMap>(std::move(r), "Interface " + tl.GetId(), "Transport-layer interface " + tl.GetId());
+    return std::make_unique<transport::HostNodeMap>(std::move(r), "Interface " + tl.GetId(),
+                                                    "Transport-layer interface " + tl.GetId());
 }
 
 std::vector<InterfacePtr> SystemCore::Interfaces(bool update)
@@ -558,8 +576,7 @@ void SystemCore::OnTopology(const transport::TopologyChange& change)
         switch (change.kind)
         {
         case transport::TopologyChange::DeviceArrived:
-        case transport::TopologyChange::DeviceRemoved:
-        {
+        case transport::TopologyChange::DeviceRemoved: {
             const bool arrived = change.kind == transport::TopologyChange::DeviceArrived;
             Log(LOG_LEVEL_INFO, std::string("Device ") + change.deviceId + (arrived ? " arrived" : " removed"));
             const uint64_t serial = std::strtoull(change.serialNumber.c_str(), nullptr, 10);
@@ -578,8 +595,7 @@ void SystemCore::OnTopology(const transport::TopologyChange& change)
             break;
         }
         case transport::TopologyChange::InterfaceArrived:
-        case transport::TopologyChange::InterfaceRemoved:
-        {
+        case transport::TopologyChange::InterfaceRemoved: {
             const bool arrived = change.kind == transport::TopologyChange::InterfaceArrived;
             Log(LOG_LEVEL_INFO, std::string("Interface ") + change.interfaceId + (arrived ? " arrived" : " removed"));
             systemHandlers->ForEach([&](const HandlerRegistry::Registration& r) {
@@ -646,11 +662,8 @@ bool InterfaceImpl::IsInUse() const
     return std::ranges::any_of(m_cameras, [](const auto& entry) { return entry.second.UseCount() > 1; });
 }
 
-void InterfaceImpl::SendActionCommand(unsigned int deviceKey,
-                                      unsigned int groupKey,
-                                      unsigned int groupMask,
-                                      unsigned long long actionTime,
-                                      unsigned int* pResultSize,
+void InterfaceImpl::SendActionCommand(unsigned int deviceKey, unsigned int groupKey, unsigned int groupMask,
+                                      unsigned long long actionTime, unsigned int* pResultSize,
                                       ActionCommandResult results[]) const
 {
     const unsigned int capacity = pResultSize != nullptr && results != nullptr ? *pResultSize : 0;
@@ -671,16 +684,16 @@ void InterfaceImpl::SendActionCommand(unsigned int deviceKey,
 
 // ---- Pointers ----
 
-#define CORVEX_NULL_ONLY_CONSTRUCTORS(Ptr)                                                                \
-    Ptr::Ptr(int value)                                                                                   \
-    {                                                                                                     \
-        if (value != 0)                                                                                   \
-            CORVEX_THROW(CORVEX_ERR_INVALID_PARAMETER, "A pointer can only be made from 0 (null).");    \
-    }                                                                                                     \
-    Ptr::Ptr(long value)                                                                                  \
-    {                                                                                                     \
-        if (value != 0)                                                                                   \
-            CORVEX_THROW(CORVEX_ERR_INVALID_PARAMETER, "A pointer can only be made from 0 (null).");    \
+#define CORVEX_NULL_ONLY_CONSTRUCTORS(Ptr)                                                                             \
+    Ptr::Ptr(int value)                                                                                                \
+    {                                                                                                                  \
+        if (value != 0)                                                                                                \
+            CORVEX_THROW(CORVEX_ERR_INVALID_PARAMETER, "A pointer can only be made from 0 (null).");                   \
+    }                                                                                                                  \
+    Ptr::Ptr(long value)                                                                                               \
+    {                                                                                                                  \
+        if (value != 0)                                                                                                \
+            CORVEX_THROW(CORVEX_ERR_INVALID_PARAMETER, "A pointer can only be made from 0 (null).");                   \
     }
 CORVEX_NULL_ONLY_CONSTRUCTORS(SystemPtr)
 CORVEX_NULL_ONLY_CONSTRUCTORS(InterfacePtr)
@@ -884,9 +897,7 @@ void System::SetLoggingEventPriorityLevel(CorvexLogLevel level)
     case LOG_LEVEL_NOTICE:
     case LOG_LEVEL_INFO:
     case LOG_LEVEL_DEBUG:
-    case LOG_LEVEL_NOTSET:
-        m_core->logLevel.store(level);
-        return;
+    case LOG_LEVEL_NOTSET: m_core->logLevel.store(level); return;
     }
     CORVEX_THROW(CORVEX_ERR_INVALID_PARAMETER, "Unknown logging level.");
 }
@@ -901,12 +912,8 @@ bool System::IsInUse()
     return m_core->InUse();
 }
 
-void System::SendActionCommand(unsigned int deviceKey,
-                               unsigned int groupKey,
-                               unsigned int groupMask,
-                               unsigned long long actionTime,
-                               unsigned int* pResultSize,
-                               ActionCommandResult results[])
+void System::SendActionCommand(unsigned int deviceKey, unsigned int groupKey, unsigned int groupMask,
+                               unsigned long long actionTime, unsigned int* pResultSize, ActionCommandResult results[])
 {
     const unsigned int capacity = pResultSize != nullptr && results != nullptr ? *pResultSize : 0;
     unsigned int filled = 0;

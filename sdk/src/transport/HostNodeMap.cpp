@@ -14,7 +14,8 @@ void CheckRange(int64_t address, int64_t length)
 }
 }  // namespace
 
-HostNodeMap::HostNodeMap(std::unique_ptr<RegisterMap> registers, const std::string& modelName, const std::string& toolTip)
+HostNodeMap::HostNodeMap(std::unique_ptr<RegisterMap> registers, const std::string& modelName,
+                         const std::string& toolTip)
     : m_registers(std::move(registers)), m_port(*m_registers), m_map(GenICam::gcstring(modelName.c_str()))
 {
     m_map.LoadXMLFromString(GenICam::gcstring(m_registers->Xml(modelName, "Corvex", toolTip).c_str()));

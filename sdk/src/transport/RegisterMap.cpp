@@ -111,7 +111,8 @@ void RegisterMap::AddInt(const std::string& regName, Access access, bool lockabl
     m_xml += IntRegXml(regName, address, access);
 }
 
-void RegisterMap::Category(const std::string& name, const std::vector<std::string>& features, const std::string& description)
+void RegisterMap::Category(const std::string& name, const std::vector<std::string>& features,
+                           const std::string& description)
 {
     std::string xml = "  <Category Name=\"" + name + "\" NameSpace=\"Standard\">\n";
     if (!description.empty())
@@ -121,10 +122,12 @@ void RegisterMap::Category(const std::string& name, const std::vector<std::strin
     m_xml += xml + "  </Category>\n";
 }
 
-void RegisterMap::Integer(const std::string& name, const FeatureOptions& options, IntGet get, IntSet set, IntLimits limits)
+void RegisterMap::Integer(const std::string& name, const FeatureOptions& options, IntGet get, IntSet set,
+                          IntLimits limits)
 {
     const std::string regName = name + "Reg";
-    std::string xml = "  <Integer Name=\"" + name + "\" NameSpace=\"" + NameSpace(options) + "\">\n" + CommonXml(options);
+    std::string xml =
+        "  <Integer Name=\"" + name + "\" NameSpace=\"" + NameSpace(options) + "\">\n" + CommonXml(options);
     xml += Elem("Streamable", options.streamable);
     for (const auto& selected : options.selected)
         xml += Elem("pSelected", selected);
@@ -147,16 +150,18 @@ void RegisterMap::Integer(const std::string& name, const FeatureOptions& options
         AddInt(name + "LimitMaxReg", Access::RO, false, std::move(limits.max), {});
 }
 
-void RegisterMap::Float(const std::string& name, const FeatureOptions& options, FloatGet get, FloatSet set, FloatLimits limits)
+void RegisterMap::Float(const std::string& name, const FeatureOptions& options, FloatGet get, FloatSet set,
+                        FloatLimits limits)
 {
     auto addFloatReg = [this](const std::string& regName, Access access, bool lockable, FloatGet g, FloatSet s) {
         const uint64_t address = Allocate(8);
         Reg& reg = Place(address, regName, Kind::Float, 8, access, lockable);
         reg.getFloat = std::move(g);
         reg.setFloat = std::move(s);
-        m_xml += "  <FloatReg Name=\"" + regName + "\">\n" + Elem("Visibility", "Invisible") + Elem("Address", Hex(address)) +
-                 Elem("Length", "8") + Elem("AccessMode", AccessText(access)) + Elem("pPort", m_port) +
-                 Elem("Cachable", "NoCache") + Elem("Endianess", "LittleEndian") + "  </FloatReg>\n";
+        m_xml += "  <FloatReg Name=\"" + regName + "\">\n" + Elem("Visibility", "Invisible") +
+                 Elem("Address", Hex(address)) + Elem("Length", "8") + Elem("AccessMode", AccessText(access)) +
+                 Elem("pPort", m_port) + Elem("Cachable", "NoCache") + Elem("Endianess", "LittleEndian") +
+                 "  </FloatReg>\n";
     };
     const std::string regName = name + "Reg";
     std::string xml = "  <Float Name=\"" + name + "\" NameSpace=\"" + NameSpace(options) + "\">\n" + CommonXml(options);
@@ -176,10 +181,12 @@ void RegisterMap::Float(const std::string& name, const FeatureOptions& options, 
         addFloatReg(name + "LimitMaxReg", Access::RO, false, std::move(limits.max), {});
 }
 
-void RegisterMap::Boolean(const std::string& name, const FeatureOptions& options, std::function<bool()> get, std::function<void(bool)> set)
+void RegisterMap::Boolean(const std::string& name, const FeatureOptions& options, std::function<bool()> get,
+                          std::function<void(bool)> set)
 {
     const std::string regName = name + "Reg";
-    std::string xml = "  <Boolean Name=\"" + name + "\" NameSpace=\"" + NameSpace(options) + "\">\n" + CommonXml(options);
+    std::string xml =
+        "  <Boolean Name=\"" + name + "\" NameSpace=\"" + NameSpace(options) + "\">\n" + CommonXml(options);
     xml += Elem("Streamable", options.streamable);
     for (const auto& selected : options.selected)
         xml += Elem("pSelected", selected);
@@ -192,13 +199,15 @@ void RegisterMap::Boolean(const std::string& name, const FeatureOptions& options
                 internal::Fail(GENICAM_ERR_OUT_OF_RANGE, "A boolean register takes 0 or 1.");
             set(value != 0);
         };
-    AddInt(regName, options.access, options.lockable, [get = std::move(get)] { return get() ? 1 : 0; }, std::move(intSet));
+    AddInt(
+        regName, options.access, options.lockable, [get = std::move(get)] { return get() ? 1 : 0; }, std::move(intSet));
 }
 
 void RegisterMap::String(const std::string& name, const FeatureOptions& options, size_t length, StrGet get, StrSet set)
 {
     const uint64_t address = Allocate(length);
-    std::string xml = "  <StringReg Name=\"" + name + "\" NameSpace=\"" + NameSpace(options) + "\">\n" + CommonXml(options);
+    std::string xml =
+        "  <StringReg Name=\"" + name + "\" NameSpace=\"" + NameSpace(options) + "\">\n" + CommonXml(options);
     xml += Elem("Streamable", options.streamable);
     xml += Elem("Address", Hex(address)) + Elem("Length", std::to_string(length)) +
            Elem("AccessMode", AccessText(options.access)) + Elem("pPort", m_port) + Elem("Cachable", "NoCache");
@@ -211,29 +220,30 @@ void RegisterMap::String(const std::string& name, const FeatureOptions& options,
 void RegisterMap::Command(const std::string& name, const FeatureOptions& options, std::function<void()> execute)
 {
     const std::string regName = name + "Reg";
-    std::string xml = "  <Command Name=\"" + name + "\" NameSpace=\"" + NameSpace(options) + "\">\n" + CommonXml(options);
+    std::string xml =
+        "  <Command Name=\"" + name + "\" NameSpace=\"" + NameSpace(options) + "\">\n" + CommonXml(options);
     xml += Elem("pValue", regName) + Elem("CommandValue", "1");
     m_xml += xml + "  </Command>\n";
     // Reads 0: the command is done as soon as the write returns.
-    AddInt(regName, Access::RW, options.lockable, [] { return int64_t{0}; },
-           [execute = std::move(execute)](int64_t value) {
-               if (value == 1)
-                   execute();
-           });
+    AddInt(
+        regName, Access::RW, options.lockable, [] { return int64_t{0}; },
+        [execute = std::move(execute)](int64_t value) {
+            if (value == 1)
+                execute();
+        });
 }
 
-void RegisterMap::Enumeration(const std::string& name,
-                              const FeatureOptions& options,
-                              const std::vector<EnumEntry>& entries,
-                              IntGet get,
-                              IntSet set)
+void RegisterMap::Enumeration(const std::string& name, const FeatureOptions& options,
+                              const std::vector<EnumEntry>& entries, IntGet get, IntSet set)
 {
     const std::string regName = name + "Reg";
-    std::string xml = "  <Enumeration Name=\"" + name + "\" NameSpace=\"" + NameSpace(options) + "\">\n" + CommonXml(options);
+    std::string xml =
+        "  <Enumeration Name=\"" + name + "\" NameSpace=\"" + NameSpace(options) + "\">\n" + CommonXml(options);
     xml += Elem("Streamable", options.streamable);
     for (const auto& entry : entries)
         xml += "    <EnumEntry Name=\"EnumEntry_" + name + "_" + entry.name + "\" NameSpace=\"Standard\">\n  " +
-               Elem("Value", std::to_string(entry.value)) + "      <Symbolic>" + entry.name + "</Symbolic>\n    </EnumEntry>\n";
+               Elem("Value", std::to_string(entry.value)) + "      <Symbolic>" + entry.name +
+               "</Symbolic>\n    </EnumEntry>\n";
     xml += Elem("pValue", regName);
     for (const auto& selected : options.selected)
         xml += Elem("pSelected", selected);
@@ -248,14 +258,13 @@ void RegisterMap::Enumeration(const std::string& name,
     AddInt(regName, options.access, options.lockable, std::move(get), std::move(checkedSet));
 }
 
-void RegisterMap::Register(const std::string& name,
-                           const FeatureOptions& options,
-                           size_t length,
+void RegisterMap::Register(const std::string& name, const FeatureOptions& options, size_t length,
                            std::function<void(std::byte*, size_t)> read,
                            std::function<void(const std::byte*, size_t)> write)
 {
     const uint64_t address = Allocate(length);
-    std::string xml = "  <Register Name=\"" + name + "\" NameSpace=\"" + NameSpace(options) + "\">\n" + CommonXml(options);
+    std::string xml =
+        "  <Register Name=\"" + name + "\" NameSpace=\"" + NameSpace(options) + "\">\n" + CommonXml(options);
     xml += Elem("Address", Hex(address)) + Elem("Length", std::to_string(length)) +
            Elem("AccessMode", AccessText(options.access)) + Elem("pPort", m_port) + Elem("Cachable", "NoCache");
     m_xml += xml + "  </Register>\n";
@@ -308,27 +317,23 @@ void RegisterMap::Read(uint64_t address, void* buffer, size_t length) const
     auto* out = static_cast<std::byte*>(buffer);
     switch (reg.kind)
     {
-    case Kind::Int:
-    {
+    case Kind::Int: {
         const int64_t value = reg.getInt();
         std::memcpy(out, reinterpret_cast<const std::byte*>(&value) + offset, length);  // little-endian host
         break;
     }
-    case Kind::Float:
-    {
+    case Kind::Float: {
         const double value = reg.getFloat();
         std::memcpy(out, reinterpret_cast<const std::byte*>(&value) + offset, length);
         break;
     }
-    case Kind::String:
-    {
+    case Kind::String: {
         std::string value = reg.getString ? reg.getString() : std::string();
         value.resize(reg.length, '\0');
         std::memcpy(out, value.data() + offset, length);
         break;
     }
-    case Kind::Block:
-    {
+    case Kind::Block: {
         std::vector<std::byte> whole(reg.length);
         if (reg.readBlock)
             reg.readBlock(whole.data(), whole.size());
@@ -349,8 +354,7 @@ void RegisterMap::Write(uint64_t address, const void* buffer, size_t length) con
     const auto* in = static_cast<const std::byte*>(buffer);
     switch (reg.kind)
     {
-    case Kind::Int:
-    {
+    case Kind::Int: {
         // A partial write changes only its bytes of the current value.
         int64_t value = length < 8 && reg.getInt ? reg.getInt() : 0;
         std::memcpy(reinterpret_cast<std::byte*>(&value) + offset, in, length);
@@ -358,16 +362,14 @@ void RegisterMap::Write(uint64_t address, const void* buffer, size_t length) con
             reg.setInt(value);
         break;
     }
-    case Kind::Float:
-    {
+    case Kind::Float: {
         double value = length < 8 && reg.getFloat ? reg.getFloat() : 0.0;
         std::memcpy(reinterpret_cast<std::byte*>(&value) + offset, in, length);
         if (reg.setFloat)
             reg.setFloat(value);
         break;
     }
-    case Kind::String:
-    {
+    case Kind::String: {
         std::string value = reg.getString ? reg.getString() : std::string();
         value.resize(reg.length, '\0');
         std::memcpy(value.data() + offset, in, length);
@@ -376,8 +378,7 @@ void RegisterMap::Write(uint64_t address, const void* buffer, size_t length) con
             reg.setString(value);
         break;
     }
-    case Kind::Block:
-    {
+    case Kind::Block: {
         std::vector<std::byte> whole(reg.length);
         if (reg.readBlock)
             reg.readBlock(whole.data(), whole.size());
@@ -402,17 +403,19 @@ bool RegisterMap::Has(const std::string& name) const
     return m_byName.contains(name);
 }
 
-std::string RegisterMap::Xml(const std::string& modelName, const std::string& vendorName, const std::string& toolTip) const
+std::string RegisterMap::Xml(const std::string& modelName, const std::string& vendorName,
+                             const std::string& toolTip) const
 {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                      "<RegisterDescription ModelName=\"" + XmlEscape(modelName) + "\" VendorName=\"" + XmlEscape(vendorName) +
-                      "\" ToolTip=\"" + XmlEscape(toolTip) +
-                      "\" StandardNameSpace=\"None\" SchemaMajorVersion=\"1\" SchemaMinorVersion=\"1\" "
-                      "SchemaSubMinorVersion=\"0\" MajorVersion=\"1\" MinorVersion=\"0\" SubMinorVersion=\"0\" "
-                      "ProductGuid=\"8c1d3f2e-5a4b-4c6d-9e7f-0a1b2c3d4e5f\" VersionGuid=\"1f2e3d4c-5b6a-4978-8a9b-0c1d2e3f4a5b\" "
-                      "xmlns=\"http://www.genicam.org/GenApi/Version_1_1\" "
-                      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                      "xsi:schemaLocation=\"http://www.genicam.org/GenApi/Version_1_1 GenApiSchema_Version_1_1.xsd\">\n";
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<RegisterDescription ModelName=\"" +
+        XmlEscape(modelName) + "\" VendorName=\"" + XmlEscape(vendorName) + "\" ToolTip=\"" + XmlEscape(toolTip) +
+        "\" StandardNameSpace=\"None\" SchemaMajorVersion=\"1\" SchemaMinorVersion=\"1\" "
+        "SchemaSubMinorVersion=\"0\" MajorVersion=\"1\" MinorVersion=\"0\" SubMinorVersion=\"0\" "
+        "ProductGuid=\"8c1d3f2e-5a4b-4c6d-9e7f-0a1b2c3d4e5f\" VersionGuid=\"1f2e3d4c-5b6a-4978-8a9b-0c1d2e3f4a5b\" "
+        "xmlns=\"http://www.genicam.org/GenApi/Version_1_1\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "xsi:schemaLocation=\"http://www.genicam.org/GenApi/Version_1_1 GenApiSchema_Version_1_1.xsd\">\n";
     xml += m_xml;
     xml += "  <Port Name=\"" + m_port + "\" NameSpace=\"Standard\"/>\n";
     xml += "</RegisterDescription>\n";

@@ -87,21 +87,20 @@ public:
     // they may not be written now.
     RegisterMap(std::string portName, uint64_t baseAddress, std::function<bool()> isLocked = {});
 
-    void Category(const std::string& name, const std::vector<std::string>& features, const std::string& description = {});
-    void Integer(const std::string& name, const FeatureOptions& options, IntGet get, IntSet set = {}, IntLimits limits = {});
-    void Float(const std::string& name, const FeatureOptions& options, FloatGet get, FloatSet set = {}, FloatLimits limits = {});
-    void Boolean(const std::string& name, const FeatureOptions& options, std::function<bool()> get, std::function<void(bool)> set = {});
+    void Category(const std::string& name, const std::vector<std::string>& features,
+                  const std::string& description = {});
+    void Integer(const std::string& name, const FeatureOptions& options, IntGet get, IntSet set = {},
+                 IntLimits limits = {});
+    void Float(const std::string& name, const FeatureOptions& options, FloatGet get, FloatSet set = {},
+               FloatLimits limits = {});
+    void Boolean(const std::string& name, const FeatureOptions& options, std::function<bool()> get,
+                 std::function<void(bool)> set = {});
     void String(const std::string& name, const FeatureOptions& options, size_t length, StrGet get, StrSet set = {});
     void Command(const std::string& name, const FeatureOptions& options, std::function<void()> execute);
-    void Enumeration(const std::string& name,
-                     const FeatureOptions& options,
-                     const std::vector<EnumEntry>& entries,
-                     IntGet get,
-                     IntSet set = {});
+    void Enumeration(const std::string& name, const FeatureOptions& options, const std::vector<EnumEntry>& entries,
+                     IntGet get, IntSet set = {});
     // A block register (IRegister) of fixed length.
-    void Register(const std::string& name,
-                  const FeatureOptions& options,
-                  size_t length,
+    void Register(const std::string& name, const FeatureOptions& options, size_t length,
                   std::function<void(std::byte*, size_t)> read,
                   std::function<void(const std::byte*, size_t)> write = {});
     // Free-form XML for nodes that are not registers (SwissKnives, converters).

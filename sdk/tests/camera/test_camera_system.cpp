@@ -200,8 +200,9 @@ TEST_F(CameraSystem, BufferHandlingModes)
         StreamBufferHandlingModeEnum mode;
         bool newestFirst;
     };
-    for (const Case c : {Case{StreamBufferHandlingMode_OldestFirst, false}, Case{StreamBufferHandlingMode_NewestOnly, true},
-                         Case{StreamBufferHandlingMode_NewestFirst, true}, Case{StreamBufferHandlingMode_OldestFirstOverwrite, false}})
+    for (const Case c :
+         {Case{StreamBufferHandlingMode_OldestFirst, false}, Case{StreamBufferHandlingMode_NewestOnly, true},
+          Case{StreamBufferHandlingMode_NewestFirst, true}, Case{StreamBufferHandlingMode_OldestFirstOverwrite, false}})
     {
         SCOPED_TRACE(c.mode);
         mono->TLStream.StreamBufferHandlingMode.SetValue(c.mode);
@@ -212,9 +213,11 @@ TEST_F(CameraSystem, BufferHandlingModes)
         for (int i = 0; i < 6; ++i)
         {
             mono->TriggerSoftware.Execute();
-            ASSERT_TRUE(WaitFor([&] { return mono->TLStream.StreamReceivedFrameCount.GetValue() +
-                                                 mono->TLStream.StreamLostFrameCount.GetValue() >=
-                                             i + 1; }));
+            ASSERT_TRUE(WaitFor([&] {
+                return mono->TLStream.StreamReceivedFrameCount.GetValue() +
+                           mono->TLStream.StreamLostFrameCount.GetValue() >=
+                       i + 1;
+            }));
         }
         ImagePtr first = mono->GetNextImage(5000);
         if (c.mode == StreamBufferHandlingMode_OldestFirst)
@@ -252,7 +255,7 @@ TEST_F(CameraSystem, ImageEventsAndHeldImages)
     Handler handler;
     mono->RegisterEventHandler(handler, 0);
     EXPECT_THROW(mono->RegisterEventHandler(handler), Exception);  // twice
-    EXPECT_THROW(mono->DeInit(), Exception);                        // handlers still registered
+    EXPECT_THROW(mono->DeInit(), Exception);                       // handlers still registered
     mono->BeginAcquisition();
     ASSERT_TRUE(WaitFor([&] { return handler.count.load() >= 10; }));
     mono->EndAcquisition();

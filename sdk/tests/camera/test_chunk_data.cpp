@@ -154,7 +154,8 @@ TEST_F(ChunkFeatures, AbsentChunksAreNotAvailable)
     const Step steps[] = {{true, {"FrameID", "Gain", "PixelFormat"}}, {true, {"Width"}}, {false, {"Width"}}};
     for (const Step& step : steps)
     {
-        SCOPED_TRACE(::testing::Message() << "chunk mode " << step.chunkMode << ", " << step.enabled.size() << " chunks");
+        SCOPED_TRACE(::testing::Message()
+                     << "chunk mode " << step.chunkMode << ", " << step.enabled.size() << " chunks");
         EnableOnly(step.enabled);
         cam->ChunkModeActive.SetValue(step.chunkMode);
         cam->BeginAcquisition();
@@ -165,8 +166,9 @@ TEST_F(ChunkFeatures, AbsentChunksAreNotAvailable)
             const bool present = step.chunkMode && step.enabled.contains(chunk);
             EXPECT_EQ(GenApi::IsAvailable(Chunk(chunk)), present) << chunk;
             const std::string read = Read(chunk);
-            const bool saysWhy = read.starts_with("error: ") &&
-                                 read.ends_with("(the last image delivered carries no chunk with ID " + ChunkId(chunk) + ")");
+            const bool saysWhy =
+                read.starts_with("error: ") &&
+                read.ends_with("(the last image delivered carries no chunk with ID " + ChunkId(chunk) + ")");
             EXPECT_EQ(saysWhy, !present) << chunk << ": " << read;
             EXPECT_EQ(read.starts_with("error: "), !present) << chunk << ": " << read;
         }

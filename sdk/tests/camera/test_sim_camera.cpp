@@ -115,9 +115,12 @@ TEST(SimProducer, ParsesCameraSpecs)
         size_t w, h;
     };
     const Case cases[] = {
-        {"mono:1280x1024", true, false, 1280, 1024}, {"color:640x480", true, true, 640, 480},
-        {" Colour : 643x481 ", true, true, 640, 480}, {"mono:10x10", false, false, 0, 0},
-        {"rgb:640x480", false, false, 0, 0},        {"mono:640", false, false, 0, 0},
+        {"mono:1280x1024", true, false, 1280, 1024},
+        {"color:640x480", true, true, 640, 480},
+        {" Colour : 643x481 ", true, true, 640, 480},
+        {"mono:10x10", false, false, 0, 0},
+        {"rgb:640x480", false, false, 0, 0},
+        {"mono:640", false, false, 0, 0},
         {"mono:axb", false, false, 0, 0},
     };
     for (const auto& c : cases)
@@ -331,7 +334,8 @@ TEST(SimCamera, ChunksAreAppendedToThePayload)
     std::memcpy(&frameId, f.first->data + 64 * 16 + 8, 8);
     EXPECT_EQ(frameId, 2u);
     const auto* trailer = reinterpret_cast<const uint8_t*>(f.first->data + 64 * 16 + 16);
-    EXPECT_EQ((trailer[0] << 24) | (trailer[1] << 16) | (trailer[2] << 8) | trailer[3], static_cast<int>(kChunkFrameID));
+    EXPECT_EQ((trailer[0] << 24) | (trailer[1] << 16) | (trailer[2] << 8) | trailer[3],
+              static_cast<int>(kChunkFrameID));
 }
 
 TEST(SimCamera, DescriptionLoadsIntoANodeMap)
@@ -343,8 +347,14 @@ TEST(SimCamera, DescriptionLoadsIntoANodeMap)
         SimCamera& cam;
         explicit Port(SimCamera& c) : cam(c) {}
         GenApi::EAccessMode GetAccessMode() const override { return GenApi::RW; }
-        void Read(void* b, int64_t a, int64_t l) override { cam.ReadPort(static_cast<uint64_t>(a), b, static_cast<size_t>(l)); }
-        void Write(const void* b, int64_t a, int64_t l) override { cam.WritePort(static_cast<uint64_t>(a), b, static_cast<size_t>(l)); }
+        void Read(void* b, int64_t a, int64_t l) override
+        {
+            cam.ReadPort(static_cast<uint64_t>(a), b, static_cast<size_t>(l));
+        }
+        void Write(const void* b, int64_t a, int64_t l) override
+        {
+            cam.WritePort(static_cast<uint64_t>(a), b, static_cast<size_t>(l));
+        }
     } port(cam);
     GenApi::NodeMap map;
     map.LoadXMLFromString(cam.GetXml().c_str());

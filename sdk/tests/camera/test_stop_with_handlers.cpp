@@ -134,7 +134,8 @@ TEST_P(StopCommand, CommandWhileAHandlerReadsTheDeviceMap)
     EndRestartAndEnd(handler);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, StopCommand, ::testing::Values("AcquisitionStop", "AcquisitionAbort", "DeviceReset"));
+INSTANTIATE_TEST_SUITE_P(Commands, StopCommand,
+                         ::testing::Values("AcquisitionStop", "AcquisitionAbort", "DeviceReset"));
 
 // A frame waiting to show its chunk data in the device map (before any handler
 // runs) while the stop command holds the map.

@@ -31,8 +31,8 @@ std::string DataFile(const char* name)
     return std::string(CORVEX_GENICAM_TEST_DATA) + "/aravis/" + name;
 }
 
-#define REQUIRE_DATA(file)                                          \
-    if (!std::filesystem::exists(DataFile(file)))                   \
+#define REQUIRE_DATA(file)                                                                                             \
+    if (!std::filesystem::exists(DataFile(file)))                                                                      \
     GTEST_SKIP() << "description file not found: " << DataFile(file)
 
 Corvex::Error ErrorOf(const std::function<void()>& action)
@@ -50,7 +50,8 @@ Corvex::Error ErrorOf(const std::function<void()>& action)
 
 void PutBigEndian32(MemoryPort& port, int64_t address, uint32_t value)
 {
-    const std::array<uint8_t, 4> bytes = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+    const std::array<uint8_t, 4> bytes = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8),
+                                          uint8_t(value)};
     port.Write(bytes.data(), address, 4);
 }
 
@@ -232,8 +233,8 @@ TEST_P(TestDescription, RegistersAddressesAndLayout)
         const char* name;
         int64_t address, length;
     } registers[] = {
-        {"ROIntRegisterA", 0x1050, 8}, {"IntRegisterA", 0x1050, 8},  {"IntRegisterB", 0x20ff, 8},
-        {"IntRegisterC", 0x1000, 8},   {"FloatReg4C", 0x1000, 4},    {"StringReg", 0x1002, 4},
+        {"ROIntRegisterA", 0x1050, 8}, {"IntRegisterA", 0x1050, 8},   {"IntRegisterB", 0x20ff, 8},
+        {"IntRegisterC", 0x1000, 8},   {"FloatReg4C", 0x1000, 4},     {"StringReg", 0x1002, 4},
         {"DeviceUserID", 0xe8, 16},    {"IndexedRegister", 35128, 4}, {"RWStructEntry", 0x1100, 4},
     };
     for (const auto& c : registers)
@@ -270,7 +271,7 @@ TEST_P(TestDescription, RegistersAddressesAndLayout)
     CFloatPtr(N("FloatReg4C"))->SetValue(1.5);
     const uint32_t single = std::bit_cast<uint32_t>(1.5f);
     EXPECT_EQ(Bytes(port, 0x1000, 4), (std::vector<uint8_t>{uint8_t(single), uint8_t(single >> 8),
-                                                             uint8_t(single >> 16), uint8_t(single >> 24)}));
+                                                            uint8_t(single >> 16), uint8_t(single >> 24)}));
     CFloatPtr(N("FloatReg8C"))->SetValue(-2.25);
     EXPECT_DOUBLE_EQ(Float("FloatReg8C"), -2.25);
 
@@ -392,11 +393,11 @@ protected:
         REQUIRE_DATA("arv-fake-camera.xml");
         // The register image the fake camera starts with.
         const std::pair<int64_t, uint32_t> words[] = {
-            {0x11C, 2048}, {0x118, 2048}, {0x100, 512},    {0x104, 512},      {0x130, 0},  {0x134, 0},
-            {0x108, 1},    {0x10C, 1},    {0x128, 0x01080001}, {0x124, 0},    {0x12C, 1},  {0x138, 40000},
-            {0x120, 10000}, {0x300, 0},   {0x304, 0},      {0x308, 0},        {0x30C, 0},  {0x110, 0},
-            {0x114, 1},    {0x938, 3000}, {0x93C, 0},      {0x940, 1000000000}, {0xA00, 0}, {0xD04, 1400},
-            {0x600, 1},    {0x904, 1},    {0x1F0, 0x12345678},
+            {0x11C, 2048},  {0x118, 2048}, {0x100, 512},        {0x104, 512},        {0x130, 0}, {0x134, 0},
+            {0x108, 1},     {0x10C, 1},    {0x128, 0x01080001}, {0x124, 0},          {0x12C, 1}, {0x138, 40000},
+            {0x120, 10000}, {0x300, 0},    {0x304, 0},          {0x308, 0},          {0x30C, 0}, {0x110, 0},
+            {0x114, 1},     {0x938, 3000}, {0x93C, 0},          {0x940, 1000000000}, {0xA00, 0}, {0xD04, 1400},
+            {0x600, 1},     {0x904, 1},    {0x1F0, 0x12345678},
         };
         for (const auto& [address, value] : words)
             PutBigEndian32(port, address, value);
@@ -452,8 +453,8 @@ TEST_F(FakeCamera, StartingValues)
         {"DeviceVersion", "0.8.0"},
         {"TestRegister", "305419896"},
         {"StructEntry_0_31", "305419896"},
-        {"StructEntry_0_15", "4660"},   // 0x1234: bits 0..15 from the most significant bit
-        {"StructEntry_16_31", "22136"}, // 0x5678
+        {"StructEntry_0_15", "4660"},    // 0x1234: bits 0..15 from the most significant bit
+        {"StructEntry_16_31", "22136"},  // 0x5678
         {"StructEntry_15", "0"},
         {"TestStringReg", "Local:///arv-fake-camera.xml;100"},  // the register holds 32 bytes
         {"TLParamsLocked", "0"},

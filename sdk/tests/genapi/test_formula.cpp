@@ -23,7 +23,8 @@ std::string Description(const std::string& nodes)
   <Integer Name="Seven"><Value>7</Value></Integer>
   <Integer Name="MinusTwo"><Value>-2</Value></Integer>
   <Float Name="Half"><Value>0.5</Value></Float>
-)" + nodes + "\n</RegisterDescription>\n";
+)" + nodes +
+           "\n</RegisterDescription>\n";
 }
 
 std::string Escape(const std::string& formula)
@@ -91,8 +92,8 @@ TEST(Formula, IntegerEvaluation)
         {"2 >= 3", 0},
         {"1 ? 2 : 0 ? 3 : 4", 2},
         {"S * M", -14},
-        {"S * H", 4},        // 3.5 rounds to the nearest integer
-        {"S / 2 * 2", 6},    // integer division stays integer
+        {"S * H", 4},      // 3.5 rounds to the nearest integer
+        {"S / 2 * 2", 6},  // integer division stays integer
         {"ABS(M)", 2},
         {"SGN(M)", -1},
         {"NEG(S)", -7},
@@ -102,7 +103,7 @@ TEST(Formula, IntegerEvaluation)
         {"ROUND(2.5)", 3},
         {"S = 7 && M = -2", 1},
         {"1 + 2 = 3", 1},
-        {"6 & 3 = 2", 0},   // '=' binds tighter than '&'
+        {"6 & 3 = 2", 0},  // '=' binds tighter than '&'
         {"(6 & 3) = 2", 1},
     };
     for (const auto& c : cases)
@@ -153,7 +154,8 @@ TEST(Formula, ErrorsSayWhereAndWhy)
         catch (const Corvex::Exception& error)
         {
             EXPECT_EQ(error.GetError(), Corvex::GENICAM_ERR_PROPERTY) << formula;
-            EXPECT_NE(std::string(error.GetErrorMessage()).find("Formula"), std::string::npos) << error.GetErrorMessage();
+            EXPECT_NE(std::string(error.GetErrorMessage()).find("Formula"), std::string::npos)
+                << error.GetErrorMessage();
         }
     }
     try

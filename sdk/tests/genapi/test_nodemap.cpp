@@ -34,10 +34,12 @@ using Corvex::GenICam::gcstring;
 std::string Description(const std::string& nodes, const std::string& model = "Model")
 {
     return R"(<?xml version="1.0" encoding="utf-8"?>
-<RegisterDescription ModelName=")" + model + R"(" VendorName="Vendor" ToolTip="tip" StandardNameSpace="None"
+<RegisterDescription ModelName=")" +
+           model + R"(" VendorName="Vendor" ToolTip="tip" StandardNameSpace="None"
   SchemaMajorVersion="1" SchemaMinorVersion="1" SchemaSubMinorVersion="0" MajorVersion="3" MinorVersion="2"
   SubMinorVersion="1" ProductGuid="p" VersionGuid="v" xmlns="http://www.genicam.org/GenApi/Version_1_1">
-)" + nodes + "\n</RegisterDescription>\n";
+)" + nodes +
+           "\n</RegisterDescription>\n";
 }
 
 // A small device: a selector over two gains, an indexed register per gain.
@@ -154,8 +156,8 @@ TEST(Loading, FailuresSayWhereAndWhyAndLoadNothing)
          "<string>:1:", ""},
         {Description("<Integer Name=\"A\">\n<pValue>Missing</pValue>\n</Integer>"), Corvex::GENICAM_ERR_PROPERTY,
          "<string>:6:", "'Missing'"},
-        {Description("<Integer Name=\"A\"><Value>x1</Value></Integer>"), Corvex::GENICAM_ERR_PROPERTY, "<string>:5:",
-         "not an integer"},
+        {Description("<Integer Name=\"A\"><Value>x1</Value></Integer>"), Corvex::GENICAM_ERR_PROPERTY,
+         "<string>:5:", "not an integer"},
         {Description("<Integer Name=\"A\"><Value>1</Value></Integer><Float Name=\"A\"><Value>1</Value></Float>"),
          Corvex::GENICAM_ERR_PROPERTY, "<string>:5:", "second node named 'A'"},
         {Description("<IntSwissKnife Name=\"K\"><Formula>1 +</Formula></IntSwissKnife>"), Corvex::GENICAM_ERR_PROPERTY,
@@ -344,13 +346,17 @@ TEST(Loading, StyleSheetPreprocessingAndValidation)
 
     // A register without a port loads by default but fails a strict check.
     const std::string loose = dir.File(
-        "loose.xml", Description("<IntReg Name=\"R\"><Address>0</Address><Length>4</Length></IntReg><Port Name=\"Device\"/>"));
+        "loose.xml",
+        Description("<IntReg Name=\"R\"><Address>0</Address><Length>4</Length></IntReg><Port Name=\"Device\"/>"));
     NodeMap tolerant;
     tolerant.LoadXMLFromFile(loose.c_str());
-    EXPECT_EQ(Failure([&] { map.PreprocessXMLFromFile(loose.c_str(), style.c_str(), output.c_str(), xvLoad); }).GetError(),
-              Corvex::GENICAM_ERR_PROPERTY);
+    EXPECT_EQ(
+        Failure([&] { map.PreprocessXMLFromFile(loose.c_str(), style.c_str(), output.c_str(), xvLoad); }).GetError(),
+        Corvex::GENICAM_ERR_PROPERTY);
     const std::string circle = dir.File(
-        "circle.xml", Description("<Integer Name=\"A\"><pValue>B</pValue></Integer><Integer Name=\"B\"><pValue>A</pValue></Integer>"));
+        "circle.xml",
+        Description(
+            "<Integer Name=\"A\"><pValue>B</pValue></Integer><Integer Name=\"B\"><pValue>A</pValue></Integer>"));
     const Corvex::Exception cycle =
         Failure([&] { map.PreprocessXMLFromFile(circle.c_str(), style.c_str(), output.c_str(), xvCycles); });
     EXPECT_TRUE(Contains(cycle.GetErrorMessage(), "circle")) << cycle.GetErrorMessage();
@@ -508,7 +514,8 @@ TEST_F(Device, AWriteFromACallbackNotifiesEachNodeOnce)
     CEnumerationPtr(map.GetNode("GainSelector"))->FromString("Blue");
     EXPECT_EQ(seen["Gain"], std::vector<int64_t>{33});
     EXPECT_EQ(seen["GainRegister"], std::vector<int64_t>{33});
-    EXPECT_EQ(seen["GainSelector"], std::vector<int64_t>{0});  // its callbacks ran before the write in the other callback
+    EXPECT_EQ(seen["GainSelector"],
+              std::vector<int64_t>{0});  // its callbacks ran before the write in the other callback
     EXPECT_TRUE(Deregister(follow));
 
     // Two writes from one callback are two changes, each notified.
@@ -574,8 +581,8 @@ TEST(CallbackHandles, StaleHandlesAreIgnored)
         EXPECT_EQ(destroyed, 1);
         ExpectStaleHandleIgnored(deregistered);  // twice
     }
-    EXPECT_EQ(destroyed, 2);              // the map destroyed what was still registered
-    ExpectStaleHandleIgnored(orphaned);   // after the map is gone
+    EXPECT_EQ(destroyed, 2);             // the map destroyed what was still registered
+    ExpectStaleHandleIgnored(orphaned);  // after the map is gone
     ExpectStaleHandleIgnored(0);
 
     // The same with the map's nodes cleared but the map still there, and a new description loaded.

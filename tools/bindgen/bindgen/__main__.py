@@ -14,7 +14,9 @@ def main(argv=None):
     ap.add_argument("--proxy", required=True, help="proxy module name, e.g. PyCorv")
     ap.add_argument("--out", required=True, help="folder for the generated C++ sources")
     ap.add_argument("--py-out", required=True, help="folder for the proxy module and stubs")
-    ap.add_argument("--include-dir", action="append", default=[], help="SDK include folder (for enumerations)")
+    ap.add_argument(
+        "--include-dir", action="append", default=[], help="SDK include folder (for enumerations)"
+    )
     ap.add_argument("--units", type=int, default=4, help="number of wrapper translation units")
     ap.add_argument("--no-numpy", action="store_true", help="skip the NumPy import at start-up")
     ap.add_argument("decls", nargs="+")

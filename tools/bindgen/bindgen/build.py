@@ -4,13 +4,24 @@ flat function, each with the Forms its overloads and default arguments give."""
 import copy
 import re
 
-from .model import Class, DataMember, Function, Param
+from .model import Class, DataMember, Function
 
 # Overload precedence per argument kind: lower is tried first. Wrapped pointers
 # come before numbers, numbers before characters and text.
 PRECEDENCE = {
-    "pointer": 0, "void_pointer": 10, "bool": 15, "enum": 45, "signed": 50, "unsigned": 50,
-    "float": 80, "double": 90, "char": 130, "cstring": 140, "text": 140, "std_string": 140, "pyobject": 200,
+    "pointer": 0,
+    "void_pointer": 10,
+    "bool": 15,
+    "enum": 45,
+    "signed": 50,
+    "unsigned": 50,
+    "float": 80,
+    "double": 90,
+    "char": 130,
+    "cstring": 140,
+    "text": 140,
+    "std_string": 140,
+    "pyobject": 200,
 }
 
 
@@ -90,6 +101,7 @@ class Builder:
     def run(self):
         m = self.module
         from .constants import header_enum_types
+
         for name in header_enum_types(m, getattr(m, "include_dirs", [])):
             if name not in m.typedefs:  # a declared typedef keeps its own descriptor spelling
                 m.add_enum(name)
@@ -118,9 +130,12 @@ class Builder:
             if not required <= len(given) <= len(params):
                 raise ValueError("%s takes %d template arguments" % (inst.template, len(params)))
             args = list(given)
-            for param in params[len(given):]:  # defaults may name earlier parameters
-                args.append(dict(zip(params, args)).get(template.template_defaults[param],
-                                                        template.template_defaults[param]))
+            for param in params[len(given) :]:  # defaults may name earlier parameters
+                args.append(
+                    dict(zip(params, args)).get(
+                        template.template_defaults[param], template.template_defaults[param]
+                    )
+                )
             if template.has("named_instances"):
                 name = scope_of(template.name) + "::" + inst.python_name
             else:  # named by the arguments given, as C++ spells the instance
@@ -147,7 +162,9 @@ class Builder:
                 cls.attrs["forward"] = [subst(cls.attrs["forward"][0])]
             cls.bases = [(subst(b), v) for b, v in template.bases]
             if not template.has("named_instances"):
-                cls.attrs.setdefault("cpp", ["%s<%s>" % (inst.template, ",".join(m.compiled(a) for a in given))])
+                cls.attrs.setdefault(
+                    "cpp", ["%s<%s>" % (inst.template, ",".join(m.compiled(a) for a in given))]
+                )
             for member in template.members:
                 clone = copy.deepcopy(member)
                 if isinstance(clone, Function):
@@ -200,7 +217,12 @@ class Builder:
                 flat = "delete_" + prefix
             else:
                 flat = prefix + "_" + member.python_name
-            self.add_function(member, owner=cls, flat=flat, keep_gil=keep_gil and member.kind not in ("ctor", "dtor"))
+            self.add_function(
+                member,
+                owner=cls,
+                flat=flat,
+                keep_gil=keep_gil and member.kind not in ("ctor", "dtor"),
+            )
         if "forward" in cls.attrs:
             self.build_forwarding(cls, prefix)
 
@@ -212,9 +234,13 @@ class Builder:
         kind, pointee = self.module.lookup(pointee_name)
         if kind != "class":
             raise ValueError("forwarded class %s unknown" % pointee_name)
-        flat_prefix = "_SWIG_" + cls.attrs["forward_prefix"][0] if "forward_prefix" in cls.attrs else prefix
+        flat_prefix = (
+            "_SWIG_" + cls.attrs["forward_prefix"][0] if "forward_prefix" in cls.attrs else prefix
+        )
         excluded = set(cls.attrs.get("forward_exclude", []))
-        taken = {m.python_name if isinstance(m, Function) else m.name for m in cls.members} | excluded
+        taken = {
+            m.python_name if isinstance(m, Function) else m.name for m in cls.members
+        } | excluded
         for source in [pointee] + all_bases(pointee):
             declared = set()
             for member in source.members:
@@ -222,7 +248,9 @@ class Builder:
                 if name in taken:
                     continue
                 if isinstance(member, DataMember):
-                    self.add_data_member(source, member, flat_prefix, self_cls=cls, forward=flat_prefix)
+                    self.add_data_member(
+                        source, member, flat_prefix, self_cls=cls, forward=flat_prefix
+                    )
                 elif member.kind == "method":
                     as_list = set(cls.attrs.get("forward_as_list", []))
                     if any(p.name in as_list for p in member.params):
@@ -231,8 +259,12 @@ class Builder:
                         for p in member.params:
                             if p.name in as_list:
                                 p.attrs["list"] = ["Corvex::GenApi::INode *"]
-                    self.add_function(member, owner=source, flat="%s_%s" % (flat_prefix, name),
-                                      forward=(flat_prefix, cls))
+                    self.add_function(
+                        member,
+                        owner=source,
+                        flat="%s_%s" % (flat_prefix, name),
+                        forward=(flat_prefix, cls),
+                    )
                 else:
                     continue
                 declared.add(name)
@@ -241,7 +273,9 @@ class Builder:
     def add_data_member(self, cls, member, prefix, self_cls, keep_gil=False, forward=None):
         m = self.module
         scope = scope_of(cls.name)
-        info = m.analyse(member.type_text if not member.array else member.type_text + " *", scope, owner=cls)
+        info = m.analyse(
+            member.type_text if not member.array else member.type_text + " *", scope, owner=cls
+        )
         member.type = info
         if info.kind == "std_string":
             m.analyse("std::string *")
@@ -259,7 +293,10 @@ class Builder:
         setter.kind, setter.member, setter.keep_gil = "set", member, keep_gil
         setter.forward = forward
         value_info = info
-        setter.args = [Arg("self", self_info, -1, role="self"), Arg(member.name, value_info, 0, role="value")]
+        setter.args = [
+            Arg("self", self_info, -1, role="self"),
+            Arg(member.name, value_info, 0, role="value"),
+        ]
         self.wrapper(base_name + "_set", self_cls).forms.append(setter)
 
     # -- functions ----------------------------------------------------------------
@@ -268,7 +305,9 @@ class Builder:
         scope = scope_of(owner.name) if owner else fn.namespace
         for p in fn.params:
             # [[global]]: the type is named at global scope (an opaque type of its own).
-            p.type = m.analyse(p.type_text, "" if "global" in p.attrs else scope, owner=owner, param=True)
+            p.type = m.analyse(
+                p.type_text, "" if "global" in p.attrs else scope, owner=owner, param=True
+            )
         fn.result = m.analyse(fn.result_text, scope, owner=owner) if fn.result_text else None
         for p in fn.params:
             if "out" in p.attrs:  # converted back as the pointee's type
@@ -306,16 +345,25 @@ class Builder:
     def prototype(self, fn, owner, params):
         native = fn.attrs.get("native", [None])[0]
         if fn.kind == "ctor":
-            name = "%s::%s" % (owner.attrs.get("shown", [owner.name])[0], native or owner.short_name)
+            name = "%s::%s" % (
+                owner.attrs.get("shown", [owner.name])[0],
+                native or owner.short_name,
+            )
         elif fn.kind == "dtor":
             name = "%s::~%s" % (owner.name, owner.short_name)
         elif owner is not None:
             name = "%s::%s" % (owner.attrs.get("shown", [owner.name])[0], native or fn.name)
         else:
-            name = "%s::%s" % (fn.namespace, native or fn.name) if fn.namespace else (native or fn.name)
+            name = (
+                "%s::%s" % (fn.namespace, native or fn.name)
+                if fn.namespace
+                else (native or fn.name)
+            )
         texts = [p.attrs.get("proto", [p.type_text])[0] for p in params]
         if fn.kind == "ctor" and params and owner.has("director"):
-            texts.insert(0, "PyObject *")  # the Python object comes first (the default form shows none)
+            texts.insert(
+                0, "PyObject *"
+            )  # the Python object comes first (the default form shows none)
         text = "%s(%s)" % (name, ",".join(texts))
         return text + (" const" if fn.const else "")
 

@@ -27,7 +27,9 @@ class HeaderEnums:
                     with open(path, encoding="utf-8") as f:
                         text = strip_comments(f.read())
                     self.cache[header] = [
-                        (m.group(2), m.group(4), members(m.group(3))) for m in ENUM_BLOCK.finditer(text)]
+                        (m.group(2), m.group(4), members(m.group(3)))
+                        for m in ENUM_BLOCK.finditer(text)
+                    ]
                     break
             else:
                 raise FileNotFoundError("header %s not found in %s" % (header, self.include_dirs))
@@ -57,7 +59,9 @@ def expand_constants(module, include_dirs):
         if group.kind == "enum":
             scope, _, name = group.name.rpartition("::")
             for member in enums.find(module.includes, name):
-                out.append(("int", group.prefix + member, "%s::%s" % (scope, member) if scope else member))
+                out.append(
+                    ("int", group.prefix + member, "%s::%s" % (scope, member) if scope else member)
+                )
         elif group.kind == "header":
             header, _, scope = group.name.partition("@")
             for tag, alias, names in enums.blocks(header):

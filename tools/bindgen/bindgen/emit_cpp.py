@@ -4,7 +4,7 @@ the type table with its cast lists, the constant table and module start-up."""
 import os
 import re
 
-from .build import all_bases, descendants
+from .build import descendants
 
 RT = "pycorv::rt"
 
@@ -28,7 +28,7 @@ def c_string(text):
 
 def int_literal(value, signed):
     if signed:
-        if value == -(2 ** 63):
+        if value == -(2**63):
             return "(-9223372036854775807LL - 1)"
         return "%dLL" % value
     return "%dULL" % value
@@ -70,54 +70,98 @@ class CppEmitter:
         if arg.role == "pyself":
             return "PyObject* %s = a[%d];" % (var, i), var
         if arg.role == "self":
-            ptype = self.class_cpp(t.cls) + "*" if t.cls is not None else strip_type(self.compiled(t.text))
+            ptype = (
+                self.class_cpp(t.cls) + "*"
+                if t.cls is not None
+                else strip_type(self.compiled(t.text))
+            )
             if form.kind == "dtor":
-                return ("%s %s; if (!a.pointer(%d, %s, &%s, %s, %s::UNWRAP_DISOWN)) return nullptr;"
-                        % (ptype, var, i, self.desc(t.descriptor), var, text, RT)), var
+                return (
+                    "%s %s; if (!a.pointer(%d, %s, &%s, %s, %s::UNWRAP_DISOWN)) return nullptr;"
+                    % (ptype, var, i, self.desc(t.descriptor), var, text, RT)
+                ), var
             if form.kind == "set":
-                return ("%s %s; if (!a.pointer(%d, %s, &%s, %s)) return nullptr;"
-                        % (ptype, var, i, self.desc(t.descriptor), var, text)), var
-            return ("%s %s; if (!a.self(%d, %s, &%s, %s)) return nullptr;"
-                    % (ptype, var, i, self.desc(t.descriptor), var, text)), var
+                return (
+                    "%s %s; if (!a.pointer(%d, %s, &%s, %s)) return nullptr;"
+                    % (ptype, var, i, self.desc(t.descriptor), var, text)
+                ), var
+            return (
+                "%s %s; if (!a.self(%d, %s, &%s, %s)) return nullptr;"
+                % (ptype, var, i, self.desc(t.descriptor), var, text)
+            ), var
         if k == "bool":
-            return "bool %s; if (!a.boolean(%d, &%s, %s)) return nullptr;" % (var, i, var, text), var
+            return "bool %s; if (!a.boolean(%d, &%s, %s)) return nullptr;" % (
+                var,
+                i,
+                var,
+                text,
+            ), var
         if k in ("signed", "enum"):
             ctype = strip_type(self.compiled(t.base)) if k == "signed" else strip_type(t.cpp_base)
-            return ("%s %s; if (!a.signed_int(%d, &%s, %s, %s, %s)) return nullptr;"
-                    % (ctype, var, i, var, int_literal(t.lo, True), int_literal(t.hi, True), text)), var
+            return (
+                "%s %s; if (!a.signed_int(%d, &%s, %s, %s, %s)) return nullptr;"
+                % (ctype, var, i, var, int_literal(t.lo, True), int_literal(t.hi, True), text)
+            ), var
         if k == "unsigned":
             ctype = strip_type(self.compiled(t.base))
-            return ("%s %s; if (!a.unsigned_int(%d, &%s, %s, %s)) return nullptr;"
-                    % (ctype, var, i, var, int_literal(t.hi, False), text)), var
+            return (
+                "%s %s; if (!a.unsigned_int(%d, &%s, %s, %s)) return nullptr;"
+                % (ctype, var, i, var, int_literal(t.hi, False), text)
+            ), var
         if k in ("double", "float"):
             return "%s %s; if (!a.real(%d, &%s, %s)) return nullptr;" % (k, var, i, var, text), var
         if k == "char":
-            return "char %s; if (!a.character(%d, &%s, %s)) return nullptr;" % (var, i, var, text), var
+            return "char %s; if (!a.character(%d, &%s, %s)) return nullptr;" % (
+                var,
+                i,
+                var,
+                text,
+            ), var
         if k == "cstring":
             use = var if t.const else "const_cast<char*>(%s)" % var
-            return "const char* %s; if (!a.cstring(%d, &%s, %s)) return nullptr;" % (var, i, var, text), use
+            return "const char* %s; if (!a.cstring(%d, &%s, %s)) return nullptr;" % (
+                var,
+                i,
+                var,
+                text,
+            ), use
         if k == "std_string":
-            return ("const std::string* %s; if (!a.std_string(%d, &%s, %s, %s)) return nullptr;"
-                    % (var, i, var, text, "true" if t.ref else "false")), "*" + var
+            return (
+                "const std::string* %s; if (!a.std_string(%d, &%s, %s, %s)) return nullptr;"
+                % (var, i, var, text, "true" if t.ref else "false")
+            ), "*" + var
         if k == "void_pointer":
-            return "void* %s; if (!a.void_pointer(%d, &%s, %s)) return nullptr;" % (var, i, var, text), var
+            return "void* %s; if (!a.void_pointer(%d, &%s, %s)) return nullptr;" % (
+                var,
+                i,
+                var,
+                text,
+            ), var
         if k == "pyobject":
             return "PyObject* %s = a[%d];" % (var, i), var
         if k == "text":
-            return ("std::string s%d; if (!a.text(%d, &s%d)) return nullptr; %s %s(s%d.c_str());"
-                    % (i, i, i, strip_type(t.cpp_base), var, i)), var
+            return (
+                "std::string s%d; if (!a.text(%d, &s%d)) return nullptr; %s %s(s%d.c_str());"
+                % (i, i, i, strip_type(t.cpp_base), var, i)
+            ), var
         if k == "pointer":
             ptype = strip_type(self.compiled(t.text))
             if not t.levels:
                 ptype += "*"
             if arg.param is not None and "not_null" in arg.param.attrs:
-                return ("%s %s; if (!a.self(%d, %s, &%s, %s)) return nullptr;"
-                        % (ptype, var, i, self.desc(t.descriptor), var, text)), var
+                return (
+                    "%s %s; if (!a.self(%d, %s, &%s, %s)) return nullptr;"
+                    % (ptype, var, i, self.desc(t.descriptor), var, text)
+                ), var
             if t.levels and not t.ref:
-                return ("%s %s; if (!a.pointer(%d, %s, &%s, %s)) return nullptr;"
-                        % (ptype, var, i, self.desc(t.descriptor), var, text)), var
-            return ("%s %s; if (!a.reference(%d, %s, &%s, %s)) return nullptr;"
-                    % (ptype, var, i, self.desc(t.descriptor), var, text)), "*" + var
+                return (
+                    "%s %s; if (!a.pointer(%d, %s, &%s, %s)) return nullptr;"
+                    % (ptype, var, i, self.desc(t.descriptor), var, text)
+                ), var
+            return (
+                "%s %s; if (!a.reference(%d, %s, &%s, %s)) return nullptr;"
+                % (ptype, var, i, self.desc(t.descriptor), var, text)
+            ), "*" + var
         raise ValueError("no conversion for %s in %s" % (t, form.flat))
 
     def local_param(self, p, index):
@@ -153,7 +197,11 @@ class CppEmitter:
         if k == "text":
             return "%s::from_text_strict(%s.c_str())" % (RT, var)
         if k == "void_pointer":
-            return "%s::wrap_pointer(const_cast<void*>(static_cast<const void*>(%s)), %s, 0)" % (RT, var, self.desc(t.descriptor))
+            return "%s::wrap_pointer(const_cast<void*>(static_cast<const void*>(%s)), %s, 0)" % (
+                RT,
+                var,
+                self.desc(t.descriptor),
+            )
         raise ValueError("no result conversion for %s" % t)
 
     def call_expression(self, form, call_args):
@@ -193,14 +241,26 @@ class CppEmitter:
             # convert `self`; bodies of members are templates over the self type.
             self_arg = next((a for a in form.args if a.role == "self"), None)
             if self_arg is None:
-                return ("PyObject* %s(PyObject*, PyObject* args) { return %s(args, pycorv::rt::BodyContext{%s, nullptr, nullptr}); }\n"
-                        % (fname, form.body, c_string(form.flat)))
-            return ("PyObject* %s(PyObject*, PyObject* args) { return %s<%s>(args, pycorv::rt::BodyContext{%s, %s, %s}); }\n"
-                    % (fname, form.body, self.class_cpp(self_arg.type.cls), c_string(form.flat),
-                       self.desc(self_arg.type.descriptor), c_string(self_arg.type.message)))
-        lines = ["PyObject* %s(PyObject*, PyObject* args) {" % fname,
-                 "  %s::Args a(%s, args, %d);" % (RT, c_string(form.flat), form.count),
-                 "  if (!a) return nullptr;"]
+                return (
+                    "PyObject* %s(PyObject*, PyObject* args) { return %s(args, pycorv::rt::BodyContext{%s, nullptr, nullptr}); }\n"
+                    % (fname, form.body, c_string(form.flat))
+                )
+            return (
+                "PyObject* %s(PyObject*, PyObject* args) { return %s<%s>(args, pycorv::rt::BodyContext{%s, %s, %s}); }\n"
+                % (
+                    fname,
+                    form.body,
+                    self.class_cpp(self_arg.type.cls),
+                    c_string(form.flat),
+                    self.desc(self_arg.type.descriptor),
+                    c_string(self_arg.type.message),
+                )
+            )
+        lines = [
+            "PyObject* %s(PyObject*, PyObject* args) {" % fname,
+            "  %s::Args a(%s, args, %d);" % (RT, c_string(form.flat), form.count),
+            "  if (!a) return nullptr;",
+        ]
         call_args = {}
         for i, arg in enumerate(form.args):
             if form.kind == "set" and arg.role == "value":
@@ -231,28 +291,48 @@ class CppEmitter:
             args = ", ".join(call_args[j] for j in range(len(form.cpp_params)))
             lines.append("  %s* r = nullptr;" % self.class_cpp(cls))
             lines.append("  if (v0 != Py_None) {")
-            lines.append("  " + self.invoke(form, "r = new SwigDirector_%s(%s);" % (
-                cls.python_name, ", ".join(["v0"] + ([args] if args else [])))))
+            lines.append(
+                "  "
+                + self.invoke(
+                    form,
+                    "r = new SwigDirector_%s(%s);"
+                    % (cls.python_name, ", ".join(["v0"] + ([args] if args else []))),
+                )
+            )
             lines.append("  } else {")
             if is_abstract(cls):
-                lines.append('    PyErr_SetString(PyExc_RuntimeError, "accessing abstract class or protected constructor");')
+                lines.append(
+                    '    PyErr_SetString(PyExc_RuntimeError, "accessing abstract class or protected constructor");'
+                )
                 lines.append("    return nullptr;")
             else:
                 lines.append("  " + self.invoke(form, "r = %s;" % expr))
             lines.append("  }")
             d = self.m.descriptor_for(cls.name, [], cls, 1)
-            result = "%s::wrap_pointer(r, %s, %s::WRAP_OWN | %s::WRAP_NO_PROXY)" % (RT, self.desc(d), RT, RT)
+            result = "%s::wrap_pointer(r, %s, %s::WRAP_OWN | %s::WRAP_NO_PROXY)" % (
+                RT,
+                self.desc(d),
+                RT,
+                RT,
+            )
         elif form.kind == "ctor":
             ptype = self.class_cpp(form.owner) + "*"
             lines.append("  %s r = nullptr;" % ptype)
             lines.append(self.invoke(form, "r = %s;" % expr))
             d = self.m.descriptor_for(form.owner.name, [], form.owner, 1)
-            result = "%s::wrap_pointer(r, %s, %s::WRAP_OWN | %s::WRAP_NO_PROXY)" % (RT, self.desc(d), RT, RT)
+            result = "%s::wrap_pointer(r, %s, %s::WRAP_OWN | %s::WRAP_NO_PROXY)" % (
+                RT,
+                self.desc(d),
+                RT,
+                RT,
+            )
         elif form.kind == "dtor":
             if form.owner.has("director"):
                 # Under the interpreter lock: calls arriving from SDK threads while
                 # the native object goes away must not touch the dying Python object.
-                lines.append("  if (auto* director = dynamic_cast<pycorv::rt::Director*>(v0)) director->swig_release();")
+                lines.append(
+                    "  if (auto* director = dynamic_cast<pycorv::rt::Director*>(v0)) director->swig_release();"
+                )
             lines.append(self.invoke(form, "delete v0;"))
             result = "%s::none()" % RT
         elif t is None or t.kind == "void":
@@ -295,14 +375,20 @@ class CppEmitter:
             elif t.kind == "text":
                 ctype = strip_type(t.cpp_base)
             else:
-                ctype = strip_type(self.compiled(t.base)) if t.kind != "enum" else strip_type(t.cpp_base)
+                ctype = (
+                    strip_type(self.compiled(t.base))
+                    if t.kind != "enum"
+                    else strip_type(t.cpp_base)
+                )
             lines.append("  %s r{};" % ctype)
             lines.append(self.invoke(form, "r = %s;" % expr))
             result = self.result_code(t, "r")
         if outputs:
             lines.append("  PyObject* result = %s;" % result)
             for p, var in outputs:
-                lines.append("  result = %s::append_output(result, %s);" % (RT, self.output_value(p, var)))
+                lines.append(
+                    "  result = %s::append_output(result, %s);" % (RT, self.output_value(p, var))
+                )
             lines.append("  return result;")
         else:
             lines.append("  return %s;" % result)
@@ -312,12 +398,17 @@ class CppEmitter:
     # -- directors ------------------------------------------------------------------
     def upcall_prelude(self, form):
         fn = form.member
-        lines = ["  auto* director = dynamic_cast<pycorv::rt::Director*>(v0);",
-                 "  const bool upcall = director && director->swig_get_self() == a[0];",
-                 "  (void)upcall;"]
+        lines = [
+            "  auto* director = dynamic_cast<pycorv::rt::Director*>(v0);",
+            "  const bool upcall = director && director->swig_get_self() == a[0];",
+            "  (void)upcall;",
+        ]
         if "protected" in fn.attrs:
             lines.append('  if (!director || !director->swig_get_inner("%s")) {' % fn.name)
-            lines.append('    PyErr_SetString(PyExc_RuntimeError, "accessing protected member %s");' % fn.name)
+            lines.append(
+                '    PyErr_SetString(PyExc_RuntimeError, "accessing protected member %s");'
+                % fn.name
+            )
             lines.append("    return nullptr;")
             lines.append("  }")
         return lines
@@ -329,10 +420,17 @@ class CppEmitter:
             # Not callable from outside the class: reach it through the
             # director's public forwarder (the guard made sure it is one).
             args = ", ".join(call_args[j] for j in range(len(form.cpp_params)))
-            expr = "dynamic_cast<SwigDirector_%s*>(v0)->swig_call_%s(%s)" % (cls.python_name, fn.name, args)
+            expr = "dynamic_cast<SwigDirector_%s*>(v0)->swig_call_%s(%s)" % (
+                cls.python_name,
+                fn.name,
+                args,
+            )
         if fn.pure:
             qualified = "%s::%s" % (cls.name, fn.name)
-            own = "(throw pycorv::rt::DirectorPureVirtualException(%s), %s)" % (c_string(qualified), expr)
+            own = "(throw pycorv::rt::DirectorPureVirtualException(%s), %s)" % (
+                c_string(qualified),
+                expr,
+            )
         else:
             args = ", ".join(call_args[j] for j in range(len(form.cpp_params)))
             own = "v0->%s::%s(%s)" % (self.class_cpp(cls), fn.name, args)
@@ -349,46 +447,75 @@ class CppEmitter:
             decls.append("class %s : public %s, public pycorv::rt::Director {" % (name, base))
             decls.append(" public:")
             for ctor in [m for m in cls.members if getattr(m, "kind", None) == "ctor"]:
-                params = ", ".join("%s %s" % (self.compiled(p.type_text), p.name) for p in ctor.params)
+                params = ", ".join(
+                    "%s %s" % (self.compiled(p.type_text), p.name) for p in ctor.params
+                )
                 names = ", ".join(p.name for p in ctor.params)
-                decls.append("  %s(%s) : %s(%s), pycorv::rt::Director(self) {}"
-                             % (name, ", ".join(["PyObject* self"] + ([params] if params else [])), base, names))
+                decls.append(
+                    "  %s(%s) : %s(%s), pycorv::rt::Director(self) {}"
+                    % (
+                        name,
+                        ", ".join(["PyObject* self"] + ([params] if params else [])),
+                        base,
+                        names,
+                    )
+                )
             if "director_cleanup" in cls.attrs:
                 # Runs while the whole director still exists (base destructors run too late).
                 decls.append("  ~%s() override { %s; }" % (name, cls.attrs["director_cleanup"][0]))
             protected = False
             for fn in overridables(cls):
-                params = ", ".join("%s %s" % (self.compiled(p.type_text), p.name) for p in fn.params)
+                params = ", ".join(
+                    "%s %s" % (self.compiled(p.type_text), p.name) for p in fn.params
+                )
                 result = self.compiled(fn.result_text) if fn.result_text else "void"
                 const = " const" if fn.const else ""
                 decls.append("  %s %s(%s)%s override;" % (result, fn.name, params, const))
                 if "protected" in fn.attrs:
                     names = ", ".join(p.name for p in fn.params)
-                    decls.append("  %s swig_call_%s(%s)%s { return %s(%s); }" % (result, fn.name, params, const, fn.name, names))
+                    decls.append(
+                        "  %s swig_call_%s(%s)%s { return %s(%s); }"
+                        % (result, fn.name, params, const, fn.name, names)
+                    )
                 defs.append(self.director_override(cls, name, fn, result, params, const))
                 protected = protected or "protected" in fn.attrs
             if protected:
-                decls.append("  bool swig_get_inner(const char* method) const override { return inner_.get(method); }")
-                decls.append("  void swig_set_inner(const char* method, bool inner) const override { inner_.set(method, inner); }")
+                decls.append(
+                    "  bool swig_get_inner(const char* method) const override { return inner_.get(method); }"
+                )
+                decls.append(
+                    "  void swig_set_inner(const char* method, bool inner) const override { inner_.set(method, inner); }"
+                )
                 decls.append(" private:")
                 decls.append("  mutable pycorv::rt::InnerCalls inner_;")
             decls.append("};")
         return "\n".join(decls) + "\n", "\n".join(defs) + "\n"
 
     def director_override(self, cls, name, fn, result, params, const):
-        lines = ["%s %s::%s(%s)%s {" % (result, name, fn.name, params, const),
-                 "  pycorv::rt::GilState gil;"]
+        lines = [
+            "%s %s::%s(%s)%s {" % (result, name, fn.name, params, const),
+            "  pycorv::rt::GilState gil;",
+        ]
         if fn.result is None or fn.result.kind == "void":
             lines.append("  if (swig_is_released()) return;  // Python is deleting this object")
         lines += [
-                 '  pycorv::rt::DirectorCall call(this, "%s", %s);'
-                 % (fn.name, c_string("'self' uninitialized, maybe you forgot to call %s.__init__." % cls.python_name))]
+            '  pycorv::rt::DirectorCall call(this, "%s", %s);'
+            % (
+                fn.name,
+                c_string(
+                    "'self' uninitialized, maybe you forgot to call %s.__init__." % cls.python_name
+                ),
+            )
+        ]
         for p in fn.params:
             lines.append("  call.arg(%s);" % self.director_argument(p))
         prefix = c_string("In method '%s': " % fn.name)
         if "protected" in fn.attrs:
-            lines.append('  struct Inner { const %s* d; Inner(const %s* d) : d(d) { d->swig_set_inner("%s", true); } '
-                         '~Inner() { d->swig_set_inner("%s", false); } } inner(this);' % (name, name, fn.name, fn.name))
+            lines.append(
+                '  struct Inner { const %s* d; Inner(const %s* d) : d(d) { d->swig_set_inner("%s", true); } '
+                '~Inner() { d->swig_set_inner("%s", false); } } inner(this);'
+                % (name, name, fn.name, fn.name)
+            )
         lines.append("  PyObject* result = call.call(%s);" % prefix)
         t = fn.result
         if t is None or t.kind == "void":
@@ -409,38 +536,64 @@ class CppEmitter:
                 return "%s::wrap_pointer(new %s(%s), %s, %s::WRAP_OWN)" % (RT, base, p.name, d, RT)
             if t.ref:
                 return "%s::wrap_pointer(const_cast<%s*>(&%s), %s, 0)" % (RT, base, p.name, d)
-            return "%s::wrap_pointer(const_cast<%s>(%s), %s, 0)" % (RT, strip_type(self.compiled(t.text)), p.name, d)
+            return "%s::wrap_pointer(const_cast<%s>(%s), %s, 0)" % (
+                RT,
+                strip_type(self.compiled(t.text)),
+                p.name,
+                d,
+            )
         return self.result_code(t, p.name)
 
     def director_result(self, t):
         text = c_string(t.text)
         k = t.kind
         if k == "bool":
-            return ["  bool converted = false;", "  int status = %s::to_bool(result, &converted);" % RT,
-                    "  if (%s::failed(status)) %s::output_mismatch(status, %s);" % (RT, RT, text), "  return converted;"]
+            return [
+                "  bool converted = false;",
+                "  int status = %s::to_bool(result, &converted);" % RT,
+                "  if (%s::failed(status)) %s::output_mismatch(status, %s);" % (RT, RT, text),
+                "  return converted;",
+            ]
         if k in ("signed", "enum", "unsigned"):
             ctype = strip_type(t.cpp_base) if k == "enum" else strip_type(self.compiled(t.base))
             if k == "unsigned":
-                conv = "unsigned long long converted = 0; int status = %s::to_unsigned(result, %s, &converted);" % (
-                    RT, int_literal(t.hi, False))
+                conv = (
+                    "unsigned long long converted = 0; int status = %s::to_unsigned(result, %s, &converted);"
+                    % (RT, int_literal(t.hi, False))
+                )
             else:
-                conv = "long long converted = 0; int status = %s::to_signed(result, %s, %s, &converted);" % (
-                    RT, int_literal(t.lo, True), int_literal(t.hi, True))
-            return ["  " + conv, "  if (%s::failed(status)) %s::output_mismatch(status, %s);" % (RT, RT, text),
-                    "  return static_cast<%s>(converted);" % ctype]
+                conv = (
+                    "long long converted = 0; int status = %s::to_signed(result, %s, %s, &converted);"
+                    % (RT, int_literal(t.lo, True), int_literal(t.hi, True))
+                )
+            return [
+                "  " + conv,
+                "  if (%s::failed(status)) %s::output_mismatch(status, %s);" % (RT, RT, text),
+                "  return static_cast<%s>(converted);" % ctype,
+            ]
         if k in ("double", "float"):
-            return ["  %s converted = 0; int status = %s::to_%s(result, &converted);" % (k, RT, k),
-                    "  if (%s::failed(status)) %s::output_mismatch(status, %s);" % (RT, RT, text), "  return converted;"]
+            return [
+                "  %s converted = 0; int status = %s::to_%s(result, &converted);" % (k, RT, k),
+                "  if (%s::failed(status)) %s::output_mismatch(status, %s);" % (RT, RT, text),
+                "  return converted;",
+            ]
         if k == "pointer" or k == "text":
             if k == "text":
                 t = self.m.analyse(t.text, owner=t.cls)
             base = strip_type(self.compiled(t.base))
-            return ["  void* pointer = nullptr;",
-                    "  int status = %s::unwrap_pointer(result, &pointer, %s, 0);" % (RT, self.desc(t.descriptor)),
-                    "  if (%s::failed(status) || (!pointer && %s)) %s::output_mismatch(%s::TYPE_ERROR, %s);"
-                    % (RT, "true" if (t.levels == 0 or t.ref) else "false", RT, RT, text),
-                    "  return %s;" % ("*static_cast<%s*>(pointer)" % base if (t.levels == 0 or t.ref)
-                                      else "static_cast<%s>(pointer)" % strip_type(self.compiled(t.text)))]
+            return [
+                "  void* pointer = nullptr;",
+                "  int status = %s::unwrap_pointer(result, &pointer, %s, 0);"
+                % (RT, self.desc(t.descriptor)),
+                "  if (%s::failed(status) || (!pointer && %s)) %s::output_mismatch(%s::TYPE_ERROR, %s);"
+                % (RT, "true" if (t.levels == 0 or t.ref) else "false", RT, RT, text),
+                "  return %s;"
+                % (
+                    "*static_cast<%s*>(pointer)" % base
+                    if (t.levels == 0 or t.ref)
+                    else "static_cast<%s>(pointer)" % strip_type(self.compiled(t.text))
+                ),
+            ]
         raise ValueError("no director result conversion for %s" % t)
 
     def output_value(self, p, var):
@@ -451,11 +604,16 @@ class CppEmitter:
             else:
                 t = self.m.analyse(element)
                 conv = "%s::wrap_pointer(const_cast<%s>(e), %s, 0)" % (
-                    RT, strip_type(self.compiled(t.text)), self.desc(t.descriptor))
-            return ("[&]() -> PyObject* { PyObject* list = PyList_New(0); if (!list) return nullptr; "
-                    "for (const auto& e : %s) { PyObject* item = %s; "
-                    "if (!item || PyList_Append(list, item) < 0) { Py_XDECREF(item); Py_DECREF(list); return nullptr; } "
-                    "Py_DECREF(item); } return list; }()" % (var, conv))
+                    RT,
+                    strip_type(self.compiled(t.text)),
+                    self.desc(t.descriptor),
+                )
+            return (
+                "[&]() -> PyObject* { PyObject* list = PyList_New(0); if (!list) return nullptr; "
+                "for (const auto& e : %s) { PyObject* item = %s; "
+                "if (!item || PyList_Append(list, item) < 0) { Py_XDECREF(item); Py_DECREF(list); return nullptr; } "
+                "Py_DECREF(item); } return list; }()" % (var, conv)
+            )
         return self.result_code(p.out_type, var)
 
     # -- data members -------------------------------------------------------------
@@ -470,9 +628,22 @@ class CppEmitter:
         if member.array:
             elem = strip_type(self.compiled(member.type_text)) + "*"
             shown = c_string("%s [%s]" % (member.type_text, member.array))
-            return ("%s v%d; if (!a.pointer(%d, %s, &v%d, %s)) return nullptr; "
-                    "if (!v%d) { %s::null_variable_error(%s, %s); return nullptr; }"
-                    % (elem, i, i, self.desc(t.descriptor), i, text, i, RT, c_string(member.name), shown))
+            return (
+                "%s v%d; if (!a.pointer(%d, %s, &v%d, %s)) return nullptr; "
+                "if (!v%d) { %s::null_variable_error(%s, %s); return nullptr; }"
+                % (
+                    elem,
+                    i,
+                    i,
+                    self.desc(t.descriptor),
+                    i,
+                    text,
+                    i,
+                    RT,
+                    c_string(member.name),
+                    shown,
+                )
+            )
         code, _ = self.convert_arg(form, arg, i)
         return code
 
@@ -486,7 +657,13 @@ class CppEmitter:
                 selfexpr = "((*v0).operator->())" if form.forward else "v0"
                 ptype = strip_type(self.compiled(t.base)) + "*"
                 lines.append("  %s r = nullptr;" % ptype)
-                lines.append(self.invoke(form, "r = const_cast<%s>(%s);" % (ptype, member.attrs["get"][0].replace("$self", selfexpr))))
+                lines.append(
+                    self.invoke(
+                        form,
+                        "r = const_cast<%s>(%s);"
+                        % (ptype, member.attrs["get"][0].replace("$self", selfexpr)),
+                    )
+                )
                 lines.append("  return %s::wrap_pointer(r, %s, 0);" % (RT, self.desc(t.descriptor)))
                 return lines
             if member.array or t.kind == "pointer" or t.kind == "std_string":
@@ -510,8 +687,13 @@ class CppEmitter:
                 lines.append(self.invoke(form, body))
                 lines.append("  return %s::wrap_pointer(r, %s, 0);" % (RT, self.desc(d)))
             else:
-                ctype = strip_type(t.cpp_base) if t.kind in ("enum", "text") else (
-                    "const char*" if t.kind == "cstring" else strip_type(self.compiled(t.base)))
+                ctype = (
+                    strip_type(t.cpp_base)
+                    if t.kind in ("enum", "text")
+                    else (
+                        "const char*" if t.kind == "cstring" else strip_type(self.compiled(t.base))
+                    )
+                )
                 lines.append("  %s r{};" % ctype)
                 lines.append(self.invoke(form, "r = %s;" % access))
                 lines.append("  return %s;" % self.result_code(t, "r"))
@@ -522,7 +704,11 @@ class CppEmitter:
         elif t.kind == "pointer" and t.ref:
             # A reference member cannot be rebound; through a smart pointer the
             # arrow still runs (and fails on an empty pointer).
-            body = "(void)v1; if (v0) (void)(*v0).operator->();" if form.forward else "(void)v0; (void)v1;"
+            body = (
+                "(void)v1; if (v0) (void)(*v0).operator->();"
+                if form.forward
+                else "(void)v0; (void)v1;"
+            )
         elif t.kind == "pointer" and not t.levels:
             body = "if (v0) %s = *v1;" % access
         elif t.kind == "std_string":
@@ -546,7 +732,12 @@ class CppEmitter:
         if k == "bool":
             return "%s::can_bool(%s)" % (RT, v)
         if k in ("signed", "enum"):
-            return "%s::can_signed(%s, %s, %s)" % (RT, v, int_literal(t.lo, True), int_literal(t.hi, True))
+            return "%s::can_signed(%s, %s, %s)" % (
+                RT,
+                v,
+                int_literal(t.lo, True),
+                int_literal(t.hi, True),
+            )
         if k == "unsigned":
             return "%s::can_unsigned(%s, %s)" % (RT, v, int_literal(t.hi, False))
         if k in ("double", "float", "char"):
@@ -566,24 +757,31 @@ class CppEmitter:
         out = []
         for j, form in enumerate(w.forms):
             out.append("static " + self.form_function(form, "%s__%d" % (fname, j)))
-        lines = ["PyObject* %s(PyObject* module, PyObject* args) {" % fname,
-                 "  const Py_ssize_t n = PyTuple_Check(args) ? PyTuple_GET_SIZE(args) : -1;",
-                 "  PyObject* const* v = n > 0 ? &PyTuple_GET_ITEM(args, 0) : nullptr;",
-                 "  (void)v;"]
+        lines = [
+            "PyObject* %s(PyObject* module, PyObject* args) {" % fname,
+            "  const Py_ssize_t n = PyTuple_Check(args) ? PyTuple_GET_SIZE(args) : -1;",
+            "  PyObject* const* v = n > 0 ? &PyTuple_GET_ITEM(args, 0) : nullptr;",
+            "  (void)v;",
+        ]
         counts = sorted({f.count for f in w.forms})
         for n in counts:
             candidates = [(j, f) for j, f in enumerate(w.forms) if f.count == n]
             candidates.sort(key=lambda jf: jf[1].precedence())
             lines.append("  if (n == %d) {" % n)
             for j, f in candidates:
-                cond = " && ".join(self.check(arg, "v[%d]" % i) for i, arg in enumerate(f.args)) or "true"
+                cond = (
+                    " && ".join(self.check(arg, "v[%d]" % i) for i, arg in enumerate(f.args))
+                    or "true"
+                )
                 lines.append("    if (%s) return %s__%d(module, args);" % (cond, fname, j))
             lines.append("  }")
         if w.comparison:
             lines.append("  return %s::not_implemented();" % RT)
         else:
             protos = "".join("    %s\n" % f.prototype for f in w.forms)
-            lines.append("  return %s::no_matching_form(%s, %s);" % (RT, c_string(w.name), c_string(protos)))
+            lines.append(
+                "  return %s::no_matching_form(%s, %s);" % (RT, c_string(w.name), c_string(protos))
+            )
         lines.append("}")
         out.append("\n".join(lines) + "\n")
         return "\n".join(out)
@@ -603,7 +801,11 @@ class CppEmitter:
             return t.cls.python_name
         if t.kind == "cstring":
             return "char const *"
-        return " ".join(w for w in t.text.replace("&", "").split() if w != "const") if t.kind != "pointer" else t.text
+        return (
+            " ".join(w for w in t.text.replace("&", "").split() if w != "const")
+            if t.kind != "pointer"
+            else t.text
+        )
 
     @staticmethod
     def show_default(text):
@@ -623,7 +825,12 @@ class CppEmitter:
             for a in shown_args:
                 # The Python object handed to a subclassable class's constructor.
                 name = "arg2" if a.role == "pyself" else a.name
-                if full and a.param is not None and a.param.default is not None and "hide_default" not in a.param.attrs:
+                if (
+                    full
+                    and a.param is not None
+                    and a.param.default is not None
+                    and "hide_default" not in a.param.attrs
+                ):
                     name += "=" + self.show_default(a.param.default)
                 names.append(name)
             if j == last:
@@ -662,11 +869,13 @@ class CppEmitter:
 
     # -- files ------------------------------------------------------------------------
     def prelude(self):
-        lines = ["// Generated by bindgen from the declaration files. Do not edit.",
-                 '#include "pycorv/runtime.h"',
-                 '#include "pycorv/wrap_support.h"',
-                 "#include <memory>",
-                 "#include <string>"]
+        lines = [
+            "// Generated by bindgen from the declaration files. Do not edit.",
+            '#include "pycorv/runtime.h"',
+            '#include "pycorv/wrap_support.h"',
+            "#include <memory>",
+            "#include <string>",
+        ]
         for inc in self.m.includes:
             lines.append('#include "%s"' % inc)
         lines.append('#include "module_wrappers.h"')
@@ -674,13 +883,19 @@ class CppEmitter:
         return "\n".join(lines) + "\n"
 
     def header(self):
-        lines = ["// Generated by bindgen. Do not edit.", "#pragma once", '#include "pycorv/runtime.h"',
-                 "extern pycorv::rt::TypeDescriptor* module_types[];"]
+        lines = [
+            "// Generated by bindgen. Do not edit.",
+            "#pragma once",
+            '#include "pycorv/runtime.h"',
+            "extern pycorv::rt::TypeDescriptor* module_types[];",
+        ]
         for w in self.b.wrappers.values():
             lines.append("PyObject* W_%s(PyObject*, PyObject*);" % w.name)
             for f in w.forms:
                 if f.body and not any(a.role == "self" for a in f.args):
-                    lines.append("PyObject* %s(PyObject*, const pycorv::rt::BodyContext&);" % f.body)
+                    lines.append(
+                        "PyObject* %s(PyObject*, const pycorv::rt::BodyContext&);" % f.body
+                    )
         for cls in self.b.class_list:
             if cls.has("director"):
                 lines.append('#include "pycorv/director.h"')
@@ -708,8 +923,10 @@ class CppEmitter:
                 for sub in [c for c in descendants(self.m, d.cls) if not c.opaque]:
                     sd = self.m.descriptor_for(sub.name, [], sub, 1)
                     fname = "convert_%d_%d" % (d.index, len(out))
-                    out.append("void* %s(void* p, int*) { return static_cast<%s*>(static_cast<%s*>(p)); }"
-                               % (fname, self.class_cpp(d.cls), self.class_cpp(sub)))
+                    out.append(
+                        "void* %s(void* p, int*) { return static_cast<%s*>(static_cast<%s*>(p)); }"
+                        % (fname, self.class_cpp(d.cls), self.class_cpp(sub))
+                    )
                     lst.append(("&T%s" % sd.mangled, fname))
             if d.levels == 2 and getattr(d, "pointee", None) is not None:
                 for sub in descendants(self.m, d.pointee):
@@ -726,52 +943,92 @@ class CppEmitter:
         lines = [self.prelude(), "namespace {", "using namespace pycorv;"]
         for d in self.descriptors:
             readable = c_string("|".join(d.readable)) if d.readable else "nullptr"
-            lines.append("rt::TypeDescriptor T%s = {%s, %s, nullptr, nullptr, nullptr, 0};"
-                         % (d.mangled, c_string(d.mangled), readable))
+            lines.append(
+                "rt::TypeDescriptor T%s = {%s, %s, nullptr, nullptr, nullptr, 0};"
+                % (d.mangled, c_string(d.mangled), readable)
+            )
         convs, entries = self.converters()
         lines += convs
         for d in self.descriptors:
             items = ", ".join("{%s, %s, nullptr, nullptr}" % e for e in entries[d.mangled])
-            lines.append("rt::CastEntry C%s[] = {%s, {nullptr, nullptr, nullptr, nullptr}};" % (d.mangled, items))
-        lines.append("rt::TypeDescriptor* initial_types[] = {%s};"
-                     % ", ".join("&T" + d.mangled for d in self.descriptors))
-        lines.append("rt::CastEntry* initial_casts[] = {%s};" % ", ".join("C" + d.mangled for d in self.descriptors))
+            lines.append(
+                "rt::CastEntry C%s[] = {%s, {nullptr, nullptr, nullptr, nullptr}};"
+                % (d.mangled, items)
+            )
+        lines.append(
+            "rt::TypeDescriptor* initial_types[] = {%s};"
+            % ", ".join("&T" + d.mangled for d in self.descriptors)
+        )
+        lines.append(
+            "rt::CastEntry* initial_casts[] = {%s};"
+            % ", ".join("C" + d.mangled for d in self.descriptors)
+        )
         lines.append("}  // namespace")
         n = len(self.descriptors)
         lines.append("pycorv::rt::TypeDescriptor* module_types[%d];" % (n + 1))
-        lines.append("static pycorv::rt::TypeTable module_table = {module_types, %d, nullptr, nullptr, nullptr, nullptr};" % n)
+        lines.append(
+            "static pycorv::rt::TypeTable module_table = {module_types, %d, nullptr, nullptr, nullptr, nullptr};"
+            % n
+        )
         # registration functions
         for cls in self.b.class_list:
             d = self.m.descriptor_for(cls.name, [], cls, 1)
-            lines.append("static PyObject* R_%s(PyObject*, PyObject* args) { return pycorv::rt::register_class(args, %s); }"
-                         % (cls.python_name, self.desc(d)))
+            lines.append(
+                "static PyObject* R_%s(PyObject*, PyObject* args) { return pycorv::rt::register_class(args, %s); }"
+                % (cls.python_name, self.desc(d))
+            )
         for cls in self.b.class_list:
             if cls.has("director"):
                 d = self.m.descriptor_for(cls.name, [], cls, 1)
-                lines.append("static PyObject* D_%s(PyObject*, PyObject* args) { return pycorv::rt::disown_director<%s>(args, %s, %s, %s); }"
-                             % (cls.python_name, self.class_cpp(cls), c_string("disown_" + cls.python_name), self.desc(d),
-                                c_string(cls.name + " *")))
+                lines.append(
+                    "static PyObject* D_%s(PyObject*, PyObject* args) { return pycorv::rt::disown_director<%s>(args, %s, %s, %s); }"
+                    % (
+                        cls.python_name,
+                        self.class_cpp(cls),
+                        c_string("disown_" + cls.python_name),
+                        self.desc(d),
+                        c_string(cls.name + " *"),
+                    )
+                )
         # variables
         for var in self.m.variables:
             t = self.m.analyse(var.type_text)
-            lines.append("static PyObject* get_%s() { return %s; }" % (var.name, self.result_code(t, "(%s)" % var.expr)))
-            lines.append('static int set_%s(PyObject*) { return pycorv::rt::readonly_variable("Variable %s is read-only."); }'
-                         % (var.name, var.name))
+            lines.append(
+                "static PyObject* get_%s() { return %s; }"
+                % (var.name, self.result_code(t, "(%s)" % var.expr))
+            )
+            lines.append(
+                'static int set_%s(PyObject*) { return pycorv::rt::readonly_variable("Variable %s is read-only."); }'
+                % (var.name, var.name)
+            )
         # method table
         lines.append("static PyMethodDef module_methods[] = {")
         for w in self.b.wrappers.values():
-            lines.append("  {%s, W_%s, METH_VARARGS, %s}," % (c_string(w.name), w.name, c_string(self.docstring(w))))
+            lines.append(
+                "  {%s, W_%s, METH_VARARGS, %s},"
+                % (c_string(w.name), w.name, c_string(self.docstring(w)))
+            )
         for cls in self.b.class_list:
-            lines.append('  {"%s_swigregister", R_%s, METH_VARARGS, nullptr},' % (cls.python_name, cls.python_name))
+            lines.append(
+                '  {"%s_swigregister", R_%s, METH_VARARGS, nullptr},'
+                % (cls.python_name, cls.python_name)
+            )
         for cls in self.b.class_list:
             if cls.has("director"):
-                lines.append('  {"disown_%s", D_%s, METH_VARARGS, nullptr},' % (cls.python_name, cls.python_name))
-        lines.append('  {"SWIG_PyInstanceMethod_New", pycorv::rt::instance_method_new, METH_O, nullptr},')
+                lines.append(
+                    '  {"disown_%s", D_%s, METH_VARARGS, nullptr},'
+                    % (cls.python_name, cls.python_name)
+                )
+        lines.append(
+            '  {"SWIG_PyInstanceMethod_New", pycorv::rt::instance_method_new, METH_O, nullptr},'
+        )
         lines.append("  {nullptr, nullptr, 0, nullptr}};")
         # constants
         lines += self.constant_table()
-        lines.append("static PyModuleDef module_def = {PyModuleDef_HEAD_INIT, %s, nullptr, -1, module_methods, "
-                     "nullptr, nullptr, nullptr, nullptr};" % c_string(self.module_name))
+        lines.append(
+            "static PyModuleDef module_def = {PyModuleDef_HEAD_INIT, %s, nullptr, -1, module_methods, "
+            "nullptr, nullptr, nullptr, nullptr};" % c_string(self.module_name)
+        )
         lines.append("PyMODINIT_FUNC PyInit_%s() {" % self.module_name)
         lines.append("  PyObject* m = PyModule_Create2(&module_def, 1013);")
         lines.append("  if (!m) return nullptr;")
@@ -784,10 +1041,17 @@ class CppEmitter:
         hooked = {g.name for g in self.m.constants if g.kind == "hook"}
         for var in self.m.variables:
             if var.name not in hooked:
-                lines.append('  pycorv::rt::varlink_add(cvar, "%s", get_%s, set_%s);' % (var.name, var.name, var.name))
-        lines.append("  pycorv::rt::install_constants(d, module_constants, sizeof(module_constants) / sizeof(module_constants[0]));")
+                lines.append(
+                    '  pycorv::rt::varlink_add(cvar, "%s", get_%s, set_%s);'
+                    % (var.name, var.name, var.name)
+                )
+        lines.append(
+            "  pycorv::rt::install_constants(d, module_constants, sizeof(module_constants) / sizeof(module_constants[0]));"
+        )
         if "exception" not in hooked:
-            lines.append('  pycorv::rt::create_exception_class(d, "%s.CorvexException");' % self.module_name)
+            lines.append(
+                '  pycorv::rt::create_exception_class(d, "%s.CorvexException");' % self.module_name
+            )
         lines.append("  pycorv::rt::enable_threads();")
         lines.append("  return m;")
         lines.append("}")
@@ -795,37 +1059,57 @@ class CppEmitter:
 
     def constant_table(self):
         from .constants import expand_constants
+
         lines = []
         entries = []
         for item in expand_constants(self.m, self.options.get("include_dirs", [])):
             kind = item[0]
             if kind == "int":
-                entries.append('{%s, pycorv::rt::ConstantKind::Integer, static_cast<long>(%s), nullptr, nullptr}'
-                               % (c_string(item[1]), item[2]))
+                entries.append(
+                    "{%s, pycorv::rt::ConstantKind::Integer, static_cast<long>(%s), nullptr, nullptr}"
+                    % (c_string(item[1]), item[2])
+                )
             elif kind == "text":
-                entries.append('{%s, pycorv::rt::ConstantKind::Text, 0, %s, nullptr}' % (c_string(item[1]), c_string(item[2])))
+                entries.append(
+                    "{%s, pycorv::rt::ConstantKind::Text, 0, %s, nullptr}"
+                    % (c_string(item[1]), c_string(item[2]))
+                )
             elif kind == "hook":
                 name = item[1]
                 if name == "exception":
-                    lines.append('static void hook_exception(PyObject* d) { pycorv::rt::create_exception_class(d, "%s.CorvexException"); }'
-                                 % self.module_name)
+                    lines.append(
+                        'static void hook_exception(PyObject* d) { pycorv::rt::create_exception_class(d, "%s.CorvexException"); }'
+                        % self.module_name
+                    )
                 else:
-                    lines.append("static void hook_%s(PyObject*) { pycorv::rt::varlink_add(pycorv::rt::varlink_instance(), \"%s\", get_%s, set_%s); }"
-                                 % (name, name, name, name))
-                entries.append("{nullptr, pycorv::rt::ConstantKind::Hook, 0, nullptr, hook_%s}" % name)
+                    lines.append(
+                        'static void hook_%s(PyObject*) { pycorv::rt::varlink_add(pycorv::rt::varlink_instance(), "%s", get_%s, set_%s); }'
+                        % (name, name, name, name)
+                    )
+                entries.append(
+                    "{nullptr, pycorv::rt::ConstantKind::Hook, 0, nullptr, hook_%s}" % name
+                )
         if not entries:
-            entries.append("{nullptr, pycorv::rt::ConstantKind::Hook, 0, nullptr, [](PyObject*) {}}")
+            entries.append(
+                "{nullptr, pycorv::rt::ConstantKind::Hook, 0, nullptr, [](PyObject*) {}}"
+            )
             lines.append("// no constants")
-        lines.append("static const pycorv::rt::ConstantDef module_constants[] = {\n  %s};" % ",\n  ".join(entries))
+        lines.append(
+            "static const pycorv::rt::ConstantDef module_constants[] = {\n  %s};"
+            % ",\n  ".join(entries)
+        )
         self.constant_count = len(entries)
         return lines
 
     def write(self, outdir, units):
         os.makedirs(outdir, exist_ok=True)
         director_decls, director_defs = self.director_classes()
-        files = {"module_wrappers.h": self.header(), "module.cpp": self.module_unit(),
-                 "directors.h": "// Generated by bindgen. Do not edit.\n#pragma once\n" + director_decls,
-                 "directors.cpp": self.prelude() + director_defs}
+        files = {
+            "module_wrappers.h": self.header(),
+            "module.cpp": self.module_unit(),
+            "directors.h": "// Generated by bindgen. Do not edit.\n#pragma once\n" + director_decls,
+            "directors.cpp": self.prelude() + director_defs,
+        }
         for i, code in enumerate(self.wrapper_units(units)):
             files["wrappers_%d.cpp" % i] = code
         for name, text in files.items():
@@ -837,8 +1121,13 @@ def overridables(cls):
 
 
 def is_overridable(form):
-    return (form.kind == "method" and form.owner is not None and form.owner.has("director")
-            and form.member.virtual and not form.forward)
+    return (
+        form.kind == "method"
+        and form.owner is not None
+        and form.owner.has("director")
+        and form.member.virtual
+        and not form.forward
+    )
 
 
 def is_abstract(cls):
@@ -847,6 +1136,7 @@ def is_abstract(cls):
 
 def sub_mangled(cls):
     from .model import mangle_name
+
     return mangle_name(cls.name)
 
 

@@ -94,9 +94,9 @@ INT_RANGES = {
     "int": ("signed", -2147483648, 2147483647),
     "long": ("signed", -2147483648, 2147483647),
     "int32_t": ("signed", -2147483648, 2147483647),
-    "int64_t": ("signed", -(2 ** 63), 2 ** 63 - 1),
-    "long long": ("signed", -(2 ** 63), 2 ** 63 - 1),
-    "__int64": ("signed", -(2 ** 63), 2 ** 63 - 1),
+    "int64_t": ("signed", -(2**63), 2**63 - 1),
+    "long long": ("signed", -(2**63), 2**63 - 1),
+    "__int64": ("signed", -(2**63), 2**63 - 1),
     "unsigned char": ("unsigned", 0, 255),
     "uint8_t": ("unsigned", 0, 255),
     "unsigned short": ("unsigned", 0, 65535),
@@ -104,11 +104,11 @@ INT_RANGES = {
     "unsigned int": ("unsigned", 0, 4294967295),
     "unsigned long": ("unsigned", 0, 4294967295),
     "uint32_t": ("unsigned", 0, 4294967295),
-    "uint64_t": ("unsigned", 0, 2 ** 64 - 1),
-    "unsigned long long": ("unsigned", 0, 2 ** 64 - 1),
-    "unsigned __int64": ("unsigned", 0, 2 ** 64 - 1),
-    "size_t": ("unsigned", 0, 2 ** 64 - 1),
-    "intptr_t": ("signed", -(2 ** 63), 2 ** 63 - 1),
+    "uint64_t": ("unsigned", 0, 2**64 - 1),
+    "unsigned long long": ("unsigned", 0, 2**64 - 1),
+    "unsigned __int64": ("unsigned", 0, 2**64 - 1),
+    "size_t": ("unsigned", 0, 2**64 - 1),
+    "intptr_t": ("signed", -(2**63), 2**63 - 1),
 }
 # How a shown spelling compiles where it is not C++ on this platform.
 BUILTIN_SPELLINGS = {"__int64": "int64_t", "unsigned __int64": "uint64_t"}
@@ -140,14 +140,23 @@ class TypeInfo:
     def message(self):
         """The text argument messages show: a by-value scalar loses its top-level
         const; a wrapped class passed by value keeps it."""
-        if self.levels == 0 and not self.ref and self.kind != "pointer" and self.text.endswith(" const"):
-            return self.text[:-len(" const")]
+        if (
+            self.levels == 0
+            and not self.ref
+            and self.kind != "pointer"
+            and self.text.endswith(" const")
+        ):
+            return self.text[: -len(" const")]
         return self.text
 
     @property
     def doc(self):
         """The text docstrings show: an enumeration named by its tag reads 'enum X'."""
-        if self.kind == "enum" and getattr(self, "enum_tag", False) and not self.text.startswith("enum "):
+        if (
+            self.kind == "enum"
+            and getattr(self, "enum_tag", False)
+            and not self.text.startswith("enum ")
+        ):
             return "enum " + self.text
         return self.text
 
@@ -180,7 +189,7 @@ def split_type(text):
         const, t = True, t[:-6]
     for prefix in ("enum ", "class ", "struct "):
         if t.startswith(prefix):
-            t = t[len(prefix):]
+            t = t[len(prefix) :]
     return t.strip(), const, levels, ref
 
 
@@ -325,7 +334,9 @@ class Module:
         out = text
         for shown in sorted(self.spellings, key=len, reverse=True):
             if shown in out:
-                out = re.sub(r"(?<![\w:])" + re.escape(shown) + r"(?![\w])", self.spellings[shown], out)
+                out = re.sub(
+                    r"(?<![\w:])" + re.escape(shown) + r"(?![\w])", self.spellings[shown], out
+                )
         return out
 
     # -- type analysis ---------------------------------------------------------
@@ -371,7 +382,13 @@ class Module:
         info.cls = cls
         # Text-form classes: `T const &` parameters take text, results become str.
         text_form = ref and const if param else (not ref or const)
-        if cls is not None and cls.has("text_form") and levels == 0 and owner is not cls and text_form:
+        if (
+            cls is not None
+            and cls.has("text_form")
+            and levels == 0
+            and owner is not cls
+            and text_form
+        ):
             info.kind = "text"
             return info
         info.kind = "pointer"
@@ -383,7 +400,9 @@ class Module:
                 pointer_levels = levels + 1
         else:
             pointer_levels = max(levels, 1)
-        info.descriptor = self.descriptor_for(canonical, aliases, cls, pointer_levels, kind == "enum")
+        info.descriptor = self.descriptor_for(
+            canonical, aliases, cls, pointer_levels, kind == "enum"
+        )
         return info
 
     def descriptor_for(self, canonical, aliases, cls, levels, is_enum=False):
@@ -395,7 +414,12 @@ class Module:
             readable = [a + stars for a in aliases] + [canonical + stars]
         else:
             readable = [canonical + stars]
-        if cls is not None and "readable_shown" in cls.attrs and "shown" in cls.attrs and levels == 1:
+        if (
+            cls is not None
+            and "readable_shown" in cls.attrs
+            and "shown" in cls.attrs
+            and levels == 1
+        ):
             readable = [cls.attrs["shown"][0] + " *"]
         if cls is not None and "readable" in cls.attrs and levels == 1:
             readable = [r + " *" for r in cls.attrs["readable"]]

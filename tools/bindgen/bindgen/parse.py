@@ -103,7 +103,7 @@ class Parser:
 
     def text_between(self, start_tok, end_tok):
         """Source text from start_tok up to (not including) end_tok, blanks collapsed."""
-        return " ".join(self.source[start_tok.pos:end_tok.pos].split())
+        return " ".join(self.source[start_tok.pos : end_tok.pos].split())
 
     # -- attributes ----------------------------------------------------------
     def attributes(self):
@@ -168,7 +168,9 @@ class Parser:
             alias_start = end - 1  # the alias may be qualified: walk back over name(::name)*
             while alias_start - 2 >= start and self.tokens[alias_start - 1].text == "::":
                 alias_start -= 2
-            target = " ".join(self.source[self.tokens[start].pos:self.tokens[alias_start].pos].split())
+            target = " ".join(
+                self.source[self.tokens[start].pos : self.tokens[alias_start].pos].split()
+            )
             alias = "".join(t.text for t in self.tokens[alias_start:end])
             self.i = end + 1
             self.module.add_typedef(qualify(namespace, alias), target, attrs)
@@ -207,8 +209,11 @@ class Parser:
             if self.accept("as"):
                 python_name = self.expect_kind("name").text
             self.expect(";")
-            inst = model.Instantiation(qualify(namespace, template) if "::" not in template else template,
-                                       argument, python_name)
+            inst = model.Instantiation(
+                qualify(namespace, template) if "::" not in template else template,
+                argument,
+                python_name,
+            )
             inst.attrs = attrs
             self.module.instantiations.append(inst)
         elif tok.text == "constants" and container is None:
@@ -287,7 +292,7 @@ class Parser:
             j += 1
         name_tok = self.tokens[j - 1]
         # 'operator' names are written with their Python spelling (__eq__ and the like).
-        type_text = " ".join(self.source[start.pos:name_tok.pos].split())
+        type_text = " ".join(self.source[start.pos : name_tok.pos].split())
         self.i = j
         name = name_tok.text
         if self.accept("("):
@@ -299,13 +304,23 @@ class Parser:
                 is_pure = True
             self.expect(";")
             if container is not None and name == container.short_name and not type_text:
-                container.members.append(model.Function("__init__", None, params, attrs, kind="ctor"))
+                container.members.append(
+                    model.Function("__init__", None, params, attrs, kind="ctor")
+                )
             elif container is not None and name == "~" + container.short_name:
-                container.members.append(model.Function("__del__", None, params, attrs, kind="dtor"))
+                container.members.append(
+                    model.Function("__del__", None, params, attrs, kind="dtor")
+                )
             else:
-                fn = model.Function(name, type_text, params, attrs,
-                                    kind="static" if is_static else ("method" if container else "free"),
-                                    const=is_const, namespace=namespace)
+                fn = model.Function(
+                    name,
+                    type_text,
+                    params,
+                    attrs,
+                    kind="static" if is_static else ("method" if container else "free"),
+                    const=is_const,
+                    namespace=namespace,
+                )
                 fn.virtual, fn.pure = is_virtual, is_pure
                 (container.members if container else self.module.functions).append(fn)
         else:
@@ -333,7 +348,7 @@ class Parser:
                 self.next()
             end = self.peek()
             name_tok = self.tokens[self.i - 1]
-            type_text = " ".join(self.source[start.pos:name_tok.pos].split())
+            type_text = " ".join(self.source[start.pos : name_tok.pos].split())
             default = None
             if self.accept("="):
                 dstart = self.peek()
@@ -374,7 +389,9 @@ class Parser:
                 value = self.next()
                 self.expect(";")
                 if value.kind == "string":
-                    self.module.constants.append(model.ConstantGroup("text", name, value=unquote(value.text)))
+                    self.module.constants.append(
+                        model.ConstantGroup("text", name, value=unquote(value.text))
+                    )
                 else:
                     self.module.constants.append(model.ConstantGroup("int", name, value=value.text))
             else:

@@ -45,12 +45,28 @@ public:
         T* operator->() const noexcept { return m_position; }
         T& operator[](difference_type offset) const noexcept { return m_position[offset]; }
 
-        iterator& operator++() noexcept { ++m_position; return *this; }
+        iterator& operator++() noexcept
+        {
+            ++m_position;
+            return *this;
+        }
         iterator operator++(int) noexcept { return iterator(m_position++); }
-        iterator& operator--() noexcept { --m_position; return *this; }
+        iterator& operator--() noexcept
+        {
+            --m_position;
+            return *this;
+        }
         iterator operator--(int) noexcept { return iterator(m_position--); }
-        iterator& operator+=(difference_type offset) noexcept { m_position += offset; return *this; }
-        iterator& operator-=(difference_type offset) noexcept { m_position -= offset; return *this; }
+        iterator& operator+=(difference_type offset) noexcept
+        {
+            m_position += offset;
+            return *this;
+        }
+        iterator& operator-=(difference_type offset) noexcept
+        {
+            m_position -= offset;
+            return *this;
+        }
         iterator operator+(difference_type offset) const noexcept { return iterator(m_position + offset); }
         iterator operator-(difference_type offset) const noexcept { return iterator(m_position - offset); }
         difference_type operator-(const iterator& other) const noexcept { return m_position - other.m_position; }
@@ -81,12 +97,28 @@ public:
         const T* operator->() const noexcept { return m_position; }
         const T& operator[](difference_type offset) const noexcept { return m_position[offset]; }
 
-        const_iterator& operator++() noexcept { ++m_position; return *this; }
+        const_iterator& operator++() noexcept
+        {
+            ++m_position;
+            return *this;
+        }
         const_iterator operator++(int) noexcept { return const_iterator(m_position++); }
-        const_iterator& operator--() noexcept { --m_position; return *this; }
+        const_iterator& operator--() noexcept
+        {
+            --m_position;
+            return *this;
+        }
         const_iterator operator--(int) noexcept { return const_iterator(m_position--); }
-        const_iterator& operator+=(difference_type offset) noexcept { m_position += offset; return *this; }
-        const_iterator& operator-=(difference_type offset) noexcept { m_position -= offset; return *this; }
+        const_iterator& operator+=(difference_type offset) noexcept
+        {
+            m_position += offset;
+            return *this;
+        }
+        const_iterator& operator-=(difference_type offset) noexcept
+        {
+            m_position -= offset;
+            return *this;
+        }
         const_iterator operator+(difference_type offset) const noexcept { return const_iterator(m_position + offset); }
         const_iterator operator-(difference_type offset) const noexcept { return const_iterator(m_position - offset); }
         difference_type operator-(const const_iterator& other) const noexcept { return m_position - other.m_position; }

@@ -36,7 +36,10 @@ public:
         m_ptr = dynamic_cast<IEnumeration*>(pBase);
         m_values.clear();
     }
-    void SetNumEnums(int NumEnums) override { m_values.assign(NumEnums > 0 ? static_cast<size_t>(NumEnums) : 0, Unmapped()); }
+    void SetNumEnums(int NumEnums) override
+    {
+        m_values.assign(NumEnums > 0 ? static_cast<size_t>(NumEnums) : 0, Unmapped());
+    }
     void SetEnumReference(int Index, GenICam::gcstring Name) override
     {
         if (Index < 0 || static_cast<size_t>(Index) >= m_values.size())

@@ -16,8 +16,8 @@ typedef intptr_t CallbackHandleType;
 // When a node callback runs relative to the node map's lock.
 typedef enum _ECallbackType
 {
-    cbPostInsideLock = 1,   // right after the change, with the map still locked
-    cbPostOutsideLock = 2   // after the outermost operation released the lock
+    cbPostInsideLock = 1,  // right after the change, with the map still locked
+    cbPostOutsideLock = 2  // after the outermost operation released the lock
 } ECallbackType;
 
 /*
@@ -56,8 +56,7 @@ struct INode : virtual IReference, virtual ISelector
     virtual void GetPropertyNames(GenICam::gcstring_vector& PropertyNames) const = 0;
     // The text of one element (several occurrences tab-separated) and of its
     // attributes ("Name=Value", tab-separated); false when the node has none.
-    virtual bool GetProperty(const GenICam::gcstring& PropertyName,
-                             GenICam::gcstring& ValueStr,
+    virtual bool GetProperty(const GenICam::gcstring& PropertyName, GenICam::gcstring& ValueStr,
                              GenICam::gcstring& AttributeStr) = 0;
     // Further restricts the access mode (combined with the computed one).
     virtual void ImposeAccessMode(EAccessMode ImposedAccessMode) = 0;

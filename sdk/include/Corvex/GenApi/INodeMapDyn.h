@@ -34,13 +34,11 @@ struct INodeMapDyn : virtual INodeMap
                                        const GenICam::gcstring& OutputFileName,
                                        const uint32_t XMLValidation = xvDefault) = 0;
     // Writes the target description with the injected nodes merged in.
-    virtual void MergeXMLFiles(const GenICam::gcstring& TargetFileName,
-                               const GenICam::gcstring& InjectedFileName,
+    virtual void MergeXMLFiles(const GenICam::gcstring& TargetFileName, const GenICam::gcstring& InjectedFileName,
                                const GenICam::gcstring& OutputFileName) = 0;
     // A description holding only the named node and every node it refers to,
     // directly or not.
-    virtual void ExtractIndependentSubtree(const GenICam::gcstring& XMLData,
-                                           const GenICam::gcstring& InjectXMLData,
+    virtual void ExtractIndependentSubtree(const GenICam::gcstring& XMLData, const GenICam::gcstring& InjectXMLData,
                                            const GenICam::gcstring& SubTreeRootNodeName,
                                            GenICam::gcstring& ExtractedSubtree) = 0;
     // The schema versions descriptions may be written in ("1.0", "1.1").

@@ -57,22 +57,18 @@ public:
     void LoadXMLFromString(const GenICam::gcstring& XMLData) override;
     void LoadXMLFromStringInject(const GenICam::gcstring& TargetXMLData,
                                  const GenICam::gcstring& InjectXMLData) override;
-    void PreprocessXMLFromFile(const GenICam::gcstring& XMLFileName,
-                               const GenICam::gcstring& StyleSheetFileName,
+    void PreprocessXMLFromFile(const GenICam::gcstring& XMLFileName, const GenICam::gcstring& StyleSheetFileName,
                                const GenICam::gcstring& OutputFileName,
                                const uint32_t XMLValidation = xvDefault) override;
-    void MergeXMLFiles(const GenICam::gcstring& TargetFileName,
-                       const GenICam::gcstring& InjectedFileName,
+    void MergeXMLFiles(const GenICam::gcstring& TargetFileName, const GenICam::gcstring& InjectedFileName,
                        const GenICam::gcstring& OutputFileName) override;
-    void ExtractIndependentSubtree(const GenICam::gcstring& XMLData,
-                                   const GenICam::gcstring& InjectXMLData,
+    void ExtractIndependentSubtree(const GenICam::gcstring& XMLData, const GenICam::gcstring& InjectXMLData,
                                    const GenICam::gcstring& SubTreeRootNodeName,
                                    GenICam::gcstring& ExtractedSubtree) override;
     void GetSupportedSchemaVersions(GenICam::gcstring_vector& SchemaVersions) const override;
     void LoadXMLFromZIPFile(const GenICam::gcstring& ZipFileName) override;
     void LoadXMLFromZIPData(const void* zipData, size_t zipSize) override;
-    void PreprocessXMLFromZIPFile(const GenICam::gcstring& ZipFileName,
-                                  const GenICam::gcstring& StyleSheetFileName,
+    void PreprocessXMLFromZIPFile(const GenICam::gcstring& ZipFileName, const GenICam::gcstring& StyleSheetFileName,
                                   const GenICam::gcstring& OutputFileName,
                                   const uint32_t XMLValidation = xvDefault) override;
 

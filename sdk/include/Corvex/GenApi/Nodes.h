@@ -74,8 +74,7 @@ public:
     GenICam::gcstring GetEventID() const override;
     bool IsStreamable() const override;
     void GetPropertyNames(GenICam::gcstring_vector& PropertyNames) const override;
-    bool GetProperty(const GenICam::gcstring& PropertyName,
-                     GenICam::gcstring& ValueStr,
+    bool GetProperty(const GenICam::gcstring& PropertyName, GenICam::gcstring& ValueStr,
                      GenICam::gcstring& AttributeStr) override;
     void ImposeAccessMode(EAccessMode ImposedAccessMode) override;
     void ImposeVisibility(EVisibility ImposedVisibility) override;

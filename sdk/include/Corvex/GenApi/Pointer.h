@@ -27,11 +27,11 @@ struct InterfaceTypeName
 {
     static constexpr const char* value = "?";
 };
-#define CORVEX_GENAPI_INTERFACE_NAME(I) \
-    template <>                          \
-    struct InterfaceTypeName<I>          \
-    {                                    \
-        static constexpr const char* value = "struct Corvex::GenApi::" #I; \
+#define CORVEX_GENAPI_INTERFACE_NAME(I)                                                                                \
+    template <>                                                                                                        \
+    struct InterfaceTypeName<I>                                                                                        \
+    {                                                                                                                  \
+        static constexpr const char* value = "struct Corvex::GenApi::" #I;                                             \
     }
 CORVEX_GENAPI_INTERFACE_NAME(IBase);
 CORVEX_GENAPI_INTERFACE_NAME(ISelector);

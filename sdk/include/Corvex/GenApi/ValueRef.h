@@ -20,8 +20,14 @@ class CValueRefT : public Base
 public:
     // IValue
     INode* GetNode() override { return Ptr()->GetNode(); }
-    GenICam::gcstring ToString(bool Verify = false, bool IgnoreCache = false) override { return Ptr()->ToString(Verify, IgnoreCache); }
-    void FromString(const GenICam::gcstring& ValueStr, bool Verify = true) override { Ptr()->FromString(ValueStr, Verify); }
+    GenICam::gcstring ToString(bool Verify = false, bool IgnoreCache = false) override
+    {
+        return Ptr()->ToString(Verify, IgnoreCache);
+    }
+    void FromString(const GenICam::gcstring& ValueStr, bool Verify = true) override
+    {
+        Ptr()->FromString(ValueStr, Verify);
+    }
     bool IsValueCacheValid() const override { return Ptr()->IsValueCacheValid(); }
 
     // IBase, ISelector
@@ -43,15 +49,25 @@ public:
     GenICam::gcstring GetDescription() const override { return Ptr()->GetDescription(); }
     GenICam::gcstring GetDisplayName() const override { return Ptr()->GetDisplayName(); }
     GenICam::gcstring GetDeviceName() const override { return Ptr()->GetDeviceName(); }
-    void GetChildren(NodeList_t& Children, ELinkType LinkType = ctReadingChildren) const override { Ptr()->GetChildren(Children, LinkType); }
+    void GetChildren(NodeList_t& Children, ELinkType LinkType = ctReadingChildren) const override
+    {
+        Ptr()->GetChildren(Children, LinkType);
+    }
     void GetParents(NodeList_t& Parents) const override { Ptr()->GetParents(Parents); }
-    CallbackHandleType RegisterCallback(CNodeCallback* pCallback) override { return Ptr()->RegisterCallback(pCallback); }
+    CallbackHandleType RegisterCallback(CNodeCallback* pCallback) override
+    {
+        return Ptr()->RegisterCallback(pCallback);
+    }
     bool DeregisterCallback(CallbackHandleType hCallback) override { return Ptr()->DeregisterCallback(hCallback); }
     INodeMap* GetNodeMap() const override { return Ptr()->GetNodeMap(); }
     GenICam::gcstring GetEventID() const override { return Ptr()->GetEventID(); }
     bool IsStreamable() const override { return Ptr()->IsStreamable(); }
-    void GetPropertyNames(GenICam::gcstring_vector& PropertyNames) const override { Ptr()->GetPropertyNames(PropertyNames); }
-    bool GetProperty(const GenICam::gcstring& PropertyName, GenICam::gcstring& ValueStr, GenICam::gcstring& AttributeStr) override
+    void GetPropertyNames(GenICam::gcstring_vector& PropertyNames) const override
+    {
+        Ptr()->GetPropertyNames(PropertyNames);
+    }
+    bool GetProperty(const GenICam::gcstring& PropertyName, GenICam::gcstring& ValueStr,
+                     GenICam::gcstring& AttributeStr) override
     {
         return Ptr()->GetProperty(PropertyName, ValueStr, AttributeStr);
     }

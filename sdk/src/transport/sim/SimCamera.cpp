@@ -23,8 +23,8 @@ constexpr int64_t kWidthInc = 8;
 constexpr int64_t kHeightInc = 2;
 constexpr int64_t kMinWidth = 16;
 constexpr int64_t kMinHeight = 8;
-constexpr int kPhases = 256;                   // distinct row contents of the moving scene
-constexpr double kReferenceExposure = 10000.0;  // us at which the scene fills half the range at 0 dB
+constexpr int kPhases = 256;                            // distinct row contents of the moving scene
+constexpr double kReferenceExposure = 10000.0;          // us at which the scene fills half the range at 0 dB
 constexpr int64_t kDefaultThroughput = 10'000'000'000;  // bytes/s of the simulated link
 
 enum TriggerSel
@@ -55,10 +55,17 @@ struct ChunkDef
     uint32_t id;
 };
 constexpr ChunkDef kChunks[] = {
-    {"Image", kChunkImage},         {"FrameID", kChunkFrameID},       {"Timestamp", kChunkTimestamp},
-    {"ExposureTime", kChunkExposureTime}, {"Gain", kChunkGain},       {"Width", kChunkWidth},
-    {"Height", kChunkHeight},       {"OffsetX", kChunkOffsetX},       {"OffsetY", kChunkOffsetY},
-    {"PixelFormat", kChunkPixelFormat}, {"BlackLevel", kChunkBlackLevel},
+    {"Image", kChunkImage},
+    {"FrameID", kChunkFrameID},
+    {"Timestamp", kChunkTimestamp},
+    {"ExposureTime", kChunkExposureTime},
+    {"Gain", kChunkGain},
+    {"Width", kChunkWidth},
+    {"Height", kChunkHeight},
+    {"OffsetX", kChunkOffsetX},
+    {"OffsetY", kChunkOffsetY},
+    {"PixelFormat", kChunkPixelFormat},
+    {"BlackLevel", kChunkBlackLevel},
 };
 constexpr size_t kNumChunks = std::size(kChunks);
 
@@ -84,8 +91,7 @@ void PackRow(const internal::PixelFormatInfo& fmt, const uint16_t* values, size_
             out[2 * i + 1] = static_cast<std::byte>(values[i] >> 8);
         }
         return;
-    default:
-    {
+    default: {
         // PFNC "p" formats: components packed LSB first into a little-endian bit stream.
         const unsigned bits = fmt.bitsPerPixel;
         std::memset(out, 0, (count * bits + 7) / 8);
@@ -139,8 +145,8 @@ struct SimCamera::Settings
     bool chunkModeActive = false;
     int64_t chunkSelector = 0;
     std::array<bool, kNumChunks> chunkEnable{};
-    int64_t eventSelector = 1;                 // 0 Error, 1 ExposureEnd
-    std::array<bool, 2> eventNotification{};   // On when true
+    int64_t eventSelector = 1;                // 0 Error, 1 ExposureEnd
+    std::array<bool, 2> eventNotification{};  // On when true
     int64_t counterSelector = 0;
     std::array<int64_t, 2> counterEventSource{};  // 0 Off, 1 Line0, 2 ExposureStart, 3 ExposureEnd
     std::array<int64_t, 2> counterDuration{};
@@ -193,7 +199,8 @@ public:
         m_sink = nullptr;
         // A call on this very thread is the one Stop is called from: it cannot be waited for.
         const auto self = std::this_thread::get_id();
-        m_idle.wait(lock, [&] { return std::ranges::all_of(m_callers, [&](std::thread::id id) { return id == self; }); });
+        m_idle.wait(lock,
+                    [&] { return std::ranges::all_of(m_callers, [&](std::thread::id id) { return id == self; }); });
     }
 
     // The attached sink, in use by this thread until Leave; null (and nothing to leave) when none is.
@@ -224,7 +231,8 @@ private:
 // ---- Construction and the register space ----
 
 SimCamera::SimCamera(CameraModel model)
-    : m_model(std::move(model)), m_settings(std::make_unique<Settings>()), m_timeBase(Clock::now()), m_powerUp(m_timeBase)
+    : m_model(std::move(model)), m_settings(std::make_unique<Settings>()), m_timeBase(Clock::now()),
+      m_powerUp(m_timeBase)
 {
     auto& s = *m_settings;
     s.width = static_cast<int64_t>(m_model.sensorWidth);
@@ -323,18 +331,39 @@ void SimCamera::BuildRegisters()
     FeatureOptions roExpert{.access = Access::RO, .visibility = "Expert"};
 
     // -- Device control --
-    r.Category("Root",
-               {"DeviceControl", "ImageFormatControl", "AcquisitionControl", "AnalogControl", "LUTControl",
-                "DigitalIOControl", "CounterAndTimerControl", "ActionControl", "EventControl", "ChunkDataControl",
-                "UserSetControl", "TransportLayerControl"});
-    r.Category("DeviceControl",
-               {"DeviceType", "DeviceScanType", "DeviceVendorName", "DeviceModelName", "DeviceFamilyName",
-                "DeviceManufacturerInfo", "DeviceVersion", "DeviceFirmwareVersion", "DeviceSerialNumber", "DeviceID",
-                "DeviceUserID", "SensorDescription", "DeviceSFNCVersionMajor", "DeviceSFNCVersionMinor",
-                "DeviceSFNCVersionSubMinor", "DeviceTLType", "DeviceTLVersionMajor", "DeviceTLVersionMinor",
-                "DeviceLinkSpeed", "DeviceLinkThroughputLimit", "DeviceLinkCurrentThroughput", "DeviceMaxThroughput",
-                "DeviceTemperatureSelector", "DeviceTemperature", "DeviceUptime", "DeviceReset", "Timestamp",
-                "TimestampLatch", "TimestampLatchValue", "TimestampReset"});
+    r.Category("Root", {"DeviceControl", "ImageFormatControl", "AcquisitionControl", "AnalogControl", "LUTControl",
+                        "DigitalIOControl", "CounterAndTimerControl", "ActionControl", "EventControl",
+                        "ChunkDataControl", "UserSetControl", "TransportLayerControl"});
+    r.Category("DeviceControl", {"DeviceType",
+                                 "DeviceScanType",
+                                 "DeviceVendorName",
+                                 "DeviceModelName",
+                                 "DeviceFamilyName",
+                                 "DeviceManufacturerInfo",
+                                 "DeviceVersion",
+                                 "DeviceFirmwareVersion",
+                                 "DeviceSerialNumber",
+                                 "DeviceID",
+                                 "DeviceUserID",
+                                 "SensorDescription",
+                                 "DeviceSFNCVersionMajor",
+                                 "DeviceSFNCVersionMinor",
+                                 "DeviceSFNCVersionSubMinor",
+                                 "DeviceTLType",
+                                 "DeviceTLVersionMajor",
+                                 "DeviceTLVersionMinor",
+                                 "DeviceLinkSpeed",
+                                 "DeviceLinkThroughputLimit",
+                                 "DeviceLinkCurrentThroughput",
+                                 "DeviceMaxThroughput",
+                                 "DeviceTemperatureSelector",
+                                 "DeviceTemperature",
+                                 "DeviceUptime",
+                                 "DeviceReset",
+                                 "Timestamp",
+                                 "TimestampLatch",
+                                 "TimestampLatchValue",
+                                 "TimestampReset"});
     const auto info = GetInfo();
     r.Enumeration("DeviceType", ro, {{"Transmitter", 0}}, constI(0));
     r.Enumeration("DeviceScanType", ro, {{"Areascan", 0}}, constI(0));
@@ -346,18 +375,19 @@ void SimCamera::BuildRegisters()
     r.String("DeviceFirmwareVersion", ro, 32, constS(info.firmwareVersion));
     r.String("DeviceSerialNumber", ro, 16, constS(m_model.serialNumber));
     r.String("DeviceID", ro, 32, constS(m_model.deviceId));
-    r.String("DeviceUserID", rw, 64,
-             [this] {
-                 std::lock_guard lock(m_mutex);
-                 return m_settings->userId;
-             },
-             [this](const std::string& v) {
-                 std::lock_guard lock(m_mutex);
-                 m_settings->userId = v;
-             });
+    r.String(
+        "DeviceUserID", rw, 64,
+        [this] {
+            std::lock_guard lock(m_mutex);
+            return m_settings->userId;
+        },
+        [this](const std::string& v) {
+            std::lock_guard lock(m_mutex);
+            m_settings->userId = v;
+        });
     r.String("SensorDescription", ro, 64,
-             constS(std::string(color ? "Colour (Bayer RG) " : "Monochrome ") + std::to_string(m_model.sensorWidth) + "x" +
-                    std::to_string(m_model.sensorHeight) + " virtual sensor"));
+             constS(std::string(color ? "Colour (Bayer RG) " : "Monochrome ") + std::to_string(m_model.sensorWidth) +
+                    "x" + std::to_string(m_model.sensorHeight) + " virtual sensor"));
     r.Integer("DeviceSFNCVersionMajor", ro, constI(2));
     r.Integer("DeviceSFNCVersionMinor", ro, constI(7));
     r.Integer("DeviceSFNCVersionSubMinor", ro, constI(0));
@@ -372,11 +402,12 @@ void SimCamera::BuildRegisters()
         std::lock_guard lock(m_mutex);
         if (!m_acquiring)
             return int64_t{0};
-        const double rate = m_settings->frameRateEnable
-                                ? std::min(m_settings->frameRate, 1e6 / m_settings->exposureTime)
-                                : static_cast<double>(m_settings->throughputLimit) / static_cast<double>(PayloadSizeNoLock());
+        const double rate =
+            m_settings->frameRateEnable
+                ? std::min(m_settings->frameRate, 1e6 / m_settings->exposureTime)
+                : static_cast<double>(m_settings->throughputLimit) / static_cast<double>(PayloadSizeNoLock());
         return static_cast<int64_t>(std::min<double>(rate * static_cast<double>(PayloadSizeNoLock()),
-                                                      static_cast<double>(m_settings->throughputLimit)));
+                                                     static_cast<double>(m_settings->throughputLimit)));
     });
     r.Integer("DeviceMaxThroughput", FeatureOptions{.access = Access::RO, .unit = "Bps"}, constI(kDefaultThroughput));
     r.Enumeration("DeviceTemperatureSelector", rw, {{"Sensor", 0}}, constI(0), [](int64_t) {});
@@ -414,11 +445,27 @@ void SimCamera::BuildRegisters()
     });
 
     // -- Image format --
-    r.Category("ImageFormatControl",
-               {"SensorWidth", "SensorHeight", "WidthMax", "HeightMax", "Width", "Height", "OffsetX", "OffsetY",
-                "PixelFormat", "PixelSize", "PixelColorFilter", "PixelDynamicRangeMin", "PixelDynamicRangeMax",
-                "BinningSelector", "BinningHorizontal", "BinningVertical", "DecimationHorizontal", "DecimationVertical",
-                "ReverseX", "ReverseY", "TestPattern"});
+    r.Category("ImageFormatControl", {"SensorWidth",
+                                      "SensorHeight",
+                                      "WidthMax",
+                                      "HeightMax",
+                                      "Width",
+                                      "Height",
+                                      "OffsetX",
+                                      "OffsetY",
+                                      "PixelFormat",
+                                      "PixelSize",
+                                      "PixelColorFilter",
+                                      "PixelDynamicRangeMin",
+                                      "PixelDynamicRangeMax",
+                                      "BinningSelector",
+                                      "BinningHorizontal",
+                                      "BinningVertical",
+                                      "DecimationHorizontal",
+                                      "DecimationVertical",
+                                      "ReverseX",
+                                      "ReverseY",
+                                      "TestPattern"});
     r.Integer("SensorWidth", ro, constI(static_cast<int64_t>(m_model.sensorWidth)));
     r.Integer("SensorHeight", ro, constI(static_cast<int64_t>(m_model.sensorHeight)));
     r.Integer("WidthMax", ro, [this] {
@@ -433,41 +480,55 @@ void SimCamera::BuildRegisters()
         return [this, field, inc, horizontal, isOffset](int64_t v) {
             std::lock_guard lock(m_mutex);
             auto& s = *m_settings;
-            const int64_t max = horizontal ? static_cast<int64_t>(WidthMaxNoLock()) : static_cast<int64_t>(HeightMaxNoLock());
+            const int64_t max =
+                horizontal ? static_cast<int64_t>(WidthMaxNoLock()) : static_cast<int64_t>(HeightMaxNoLock());
             const int64_t other = isOffset ? (horizontal ? s.width : s.height) : (horizontal ? s.offsetX : s.offsetY);
             const int64_t min = isOffset ? 0 : (horizontal ? kMinWidth : kMinHeight);
             if (v < min || v + other > max)
                 Fail(GENICAM_ERR_OUT_OF_RANGE, "Value " + std::to_string(v) + " is out of range.");
             if (v % inc != 0)
-                Fail(GENICAM_ERR_OUT_OF_RANGE, "Value " + std::to_string(v) + " is not a multiple of " + std::to_string(inc) + ".");
+                Fail(GENICAM_ERR_OUT_OF_RANGE,
+                     "Value " + std::to_string(v) + " is not a multiple of " + std::to_string(inc) + ".");
             s.*field = v;
             ++m_generation;
         };
     };
     r.Integer("Width", FeatureOptions{.unit = "px", .lockable = true}, getI(&Settings::width),
               geometrySetter(&Settings::width, kWidthInc, true, false),
-              IntLimits{.min = constI(kMinWidth), .max = [this] {
-                            std::lock_guard lock(m_mutex);
-                            return static_cast<int64_t>(WidthMaxNoLock()) - m_settings->offsetX;
-                        }, .inc = kWidthInc});
+              IntLimits{.min = constI(kMinWidth),
+                        .max =
+                            [this] {
+                                std::lock_guard lock(m_mutex);
+                                return static_cast<int64_t>(WidthMaxNoLock()) - m_settings->offsetX;
+                            },
+                        .inc = kWidthInc});
     r.Integer("Height", FeatureOptions{.unit = "px", .lockable = true}, getI(&Settings::height),
               geometrySetter(&Settings::height, kHeightInc, false, false),
-              IntLimits{.min = constI(kMinHeight), .max = [this] {
-                            std::lock_guard lock(m_mutex);
-                            return static_cast<int64_t>(HeightMaxNoLock()) - m_settings->offsetY;
-                        }, .inc = kHeightInc});
+              IntLimits{.min = constI(kMinHeight),
+                        .max =
+                            [this] {
+                                std::lock_guard lock(m_mutex);
+                                return static_cast<int64_t>(HeightMaxNoLock()) - m_settings->offsetY;
+                            },
+                        .inc = kHeightInc});
     r.Integer("OffsetX", FeatureOptions{.unit = "px", .lockable = true}, getI(&Settings::offsetX),
               geometrySetter(&Settings::offsetX, kWidthInc, true, true),
-              IntLimits{.min = constI(0), .max = [this] {
-                            std::lock_guard lock(m_mutex);
-                            return static_cast<int64_t>(WidthMaxNoLock()) - m_settings->width;
-                        }, .inc = kWidthInc});
+              IntLimits{.min = constI(0),
+                        .max =
+                            [this] {
+                                std::lock_guard lock(m_mutex);
+                                return static_cast<int64_t>(WidthMaxNoLock()) - m_settings->width;
+                            },
+                        .inc = kWidthInc});
     r.Integer("OffsetY", FeatureOptions{.unit = "px", .lockable = true}, getI(&Settings::offsetY),
               geometrySetter(&Settings::offsetY, kHeightInc, false, true),
-              IntLimits{.min = constI(0), .max = [this] {
-                            std::lock_guard lock(m_mutex);
-                            return static_cast<int64_t>(HeightMaxNoLock()) - m_settings->height;
-                        }, .inc = kHeightInc});
+              IntLimits{.min = constI(0),
+                        .max =
+                            [this] {
+                                std::lock_guard lock(m_mutex);
+                                return static_cast<int64_t>(HeightMaxNoLock()) - m_settings->height;
+                            },
+                        .inc = kHeightInc});
 
     std::vector<EnumEntry> formats;
     for (const char* bits : {"8", "10", "10p", "12", "12p", "16"})
@@ -480,12 +541,11 @@ void SimCamera::BuildRegisters()
         m_settings->pixelFormat = v;
         ++m_generation;
     });
-    r.Enumeration("PixelSize", ro,
-                  {{"Bpp8", 8}, {"Bpp10", 10}, {"Bpp12", 12}, {"Bpp16", 16}}, [this] {
-                      std::lock_guard lock(m_mutex);
-                      const auto* fmt = internal::FindPixelFormatByPfnc(static_cast<uint64_t>(m_settings->pixelFormat));
-                      return static_cast<int64_t>(fmt->bitsPerPixel);
-                  });
+    r.Enumeration("PixelSize", ro, {{"Bpp8", 8}, {"Bpp10", 10}, {"Bpp12", 12}, {"Bpp16", 16}}, [this] {
+        std::lock_guard lock(m_mutex);
+        const auto* fmt = internal::FindPixelFormatByPfnc(static_cast<uint64_t>(m_settings->pixelFormat));
+        return static_cast<int64_t>(fmt->bitsPerPixel);
+    });
     r.Enumeration("PixelColorFilter", ro, {{"None", 0}, {"BayerRG", 1}}, constI(color ? 1 : 0));
     r.Integer("PixelDynamicRangeMin", ro, constI(0));
     r.Integer("PixelDynamicRangeMax", ro, [this] {
@@ -529,7 +589,8 @@ void SimCamera::BuildRegisters()
               IntLimits{.min = constI(1), .max = constI(1 << 20)});
     r.Boolean("AcquisitionFrameRateEnable", rw, getB(&Settings::frameRateEnable), setB(&Settings::frameRateEnable));
     r.Float("AcquisitionFrameRate", FeatureOptions{.unit = "Hz"}, getF(&Settings::frameRate),
-            setF(&Settings::frameRate, 1.0, 100000.0), FloatLimits{.min = [] { return 1.0; }, .max = [] { return 100000.0; }});
+            setF(&Settings::frameRate, 1.0, 100000.0),
+            FloatLimits{.min = [] { return 1.0; }, .max = [] { return 100000.0; }});
     r.Float("AcquisitionResultingFrameRate", FeatureOptions{.access = Access::RO, .unit = "Hz"}, [this] {
         std::lock_guard lock(m_mutex);
         const auto& s = *m_settings;
@@ -539,17 +600,18 @@ void SimCamera::BuildRegisters()
     });
     r.Enumeration("ExposureMode", rw, {{"Timed", 0}, {"TriggerWidth", 1}}, getI(&Settings::exposureMode),
                   setI(&Settings::exposureMode, 0, 1));
-    r.Float("ExposureTime", FeatureOptions{.unit = "us"}, getF(&Settings::exposureTime),
-            [this](double v) {
-                if (!(v >= 10.0 && v <= 30'000'000.0))
-                    Fail(GENICAM_ERR_OUT_OF_RANGE, "ExposureTime " + std::to_string(v) + " is out of range.");
-                std::lock_guard lock(m_mutex);
-                if (m_settings->exposureAuto == 2)
-                    Fail(GENICAM_ERR_ACCESS, "ExposureTime is controlled by ExposureAuto.");
-                m_settings->exposureTime = v;
-                ++m_generation;
-            },
-            FloatLimits{.min = [] { return 10.0; }, .max = [] { return 30'000'000.0; }});
+    r.Float(
+        "ExposureTime", FeatureOptions{.unit = "us"}, getF(&Settings::exposureTime),
+        [this](double v) {
+            if (!(v >= 10.0 && v <= 30'000'000.0))
+                Fail(GENICAM_ERR_OUT_OF_RANGE, "ExposureTime " + std::to_string(v) + " is out of range.");
+            std::lock_guard lock(m_mutex);
+            if (m_settings->exposureAuto == 2)
+                Fail(GENICAM_ERR_ACCESS, "ExposureTime is controlled by ExposureAuto.");
+            m_settings->exposureTime = v;
+            ++m_generation;
+        },
+        FloatLimits{.min = [] { return 10.0; }, .max = [] { return 30'000'000.0; }});
     r.Enumeration("ExposureAuto", rw, {{"Off", 0}, {"Once", 1}, {"Continuous", 2}}, getI(&Settings::exposureAuto),
                   [this](int64_t v) {
                       std::lock_guard lock(m_mutex);
@@ -557,10 +619,11 @@ void SimCamera::BuildRegisters()
                       ApplyAutoNoLock();
                       ++m_generation;
                   });
-    r.Enumeration("TriggerSelector", FeatureOptions{.selected = {"TriggerMode", "TriggerSource", "TriggerActivation",
-                                                                 "TriggerDelay", "TriggerSoftware"}},
-                  {{"AcquisitionStart", 0}, {"FrameStart", 1}, {"FrameBurstStart", 2}}, getI(&Settings::triggerSelector),
-                  setI(&Settings::triggerSelector, 0, 2));
+    r.Enumeration("TriggerSelector",
+                  FeatureOptions{.selected = {"TriggerMode", "TriggerSource", "TriggerActivation", "TriggerDelay",
+                                              "TriggerSoftware"}},
+                  {{"AcquisitionStart", 0}, {"FrameStart", 1}, {"FrameBurstStart", 2}},
+                  getI(&Settings::triggerSelector), setI(&Settings::triggerSelector, 0, 2));
     auto trigGet = [this](int64_t Settings::Trigger::*field) {
         return [this, field] {
             std::lock_guard lock(m_mutex);
@@ -577,25 +640,30 @@ void SimCamera::BuildRegisters()
     };
     r.Enumeration("TriggerMode", rw, {{"Off", 0}, {"On", 1}}, trigGet(&Settings::Trigger::mode),
                   trigSet(&Settings::Trigger::mode));
-    r.Enumeration("TriggerSource", rw,
-                  {{"Software", kSrcSoftware}, {"Line0", 1}, {"Line1", 2}, {"Line2", 3}, {"Line3", 4}, {"Action0", kSrcAction0}},
-                  trigGet(&Settings::Trigger::source), trigSet(&Settings::Trigger::source));
+    r.Enumeration(
+        "TriggerSource", rw,
+        {{"Software", kSrcSoftware}, {"Line0", 1}, {"Line1", 2}, {"Line2", 3}, {"Line3", 4}, {"Action0", kSrcAction0}},
+        trigGet(&Settings::Trigger::source), trigSet(&Settings::Trigger::source));
     r.Enumeration("TriggerActivation", rw,
-                  {{"RisingEdge", kRisingEdge}, {"FallingEdge", kFallingEdge}, {"AnyEdge", kAnyEdge},
-                   {"LevelHigh", kLevelHigh}, {"LevelLow", kLevelLow}},
+                  {{"RisingEdge", kRisingEdge},
+                   {"FallingEdge", kFallingEdge},
+                   {"AnyEdge", kAnyEdge},
+                   {"LevelHigh", kLevelHigh},
+                   {"LevelLow", kLevelLow}},
                   trigGet(&Settings::Trigger::activation), trigSet(&Settings::Trigger::activation));
-    r.Float("TriggerDelay", FeatureOptions{.unit = "us"},
-            [this] {
-                std::lock_guard lock(m_mutex);
-                return m_settings->trigger[m_settings->triggerSelector].delay;
-            },
-            [this](double v) {
-                if (!(v >= 0.0 && v <= 10'000'000.0))
-                    Fail(GENICAM_ERR_OUT_OF_RANGE, "TriggerDelay is out of range.");
-                std::lock_guard lock(m_mutex);
-                m_settings->trigger[m_settings->triggerSelector].delay = v;
-            },
-            FloatLimits{.min = [] { return 0.0; }, .max = [] { return 10'000'000.0; }});
+    r.Float(
+        "TriggerDelay", FeatureOptions{.unit = "us"},
+        [this] {
+            std::lock_guard lock(m_mutex);
+            return m_settings->trigger[m_settings->triggerSelector].delay;
+        },
+        [this](double v) {
+            if (!(v >= 0.0 && v <= 10'000'000.0))
+                Fail(GENICAM_ERR_OUT_OF_RANGE, "TriggerDelay is out of range.");
+            std::lock_guard lock(m_mutex);
+            m_settings->trigger[m_settings->triggerSelector].delay = v;
+        },
+        FloatLimits{.min = [] { return 0.0; }, .max = [] { return 10'000'000.0; }});
     r.Command("TriggerSoftware", rw, [this] {
         int selector;
         {
@@ -609,23 +677,25 @@ void SimCamera::BuildRegisters()
     });
 
     // -- Analog --
-    r.Category("AnalogControl", color ? std::vector<std::string>{"GainSelector", "Gain", "GainAuto", "BlackLevelSelector",
-                                                                 "BlackLevel", "Gamma", "GammaEnable",
-                                                                 "BalanceRatioSelector", "BalanceRatio", "BalanceWhiteAuto"}
-                                      : std::vector<std::string>{"GainSelector", "Gain", "GainAuto", "BlackLevelSelector",
-                                                                 "BlackLevel", "Gamma", "GammaEnable"});
+    r.Category("AnalogControl",
+               color ? std::vector<std::string>{"GainSelector", "Gain", "GainAuto", "BlackLevelSelector", "BlackLevel",
+                                                "Gamma", "GammaEnable", "BalanceRatioSelector", "BalanceRatio",
+                                                "BalanceWhiteAuto"}
+                     : std::vector<std::string>{"GainSelector", "Gain", "GainAuto", "BlackLevelSelector", "BlackLevel",
+                                                "Gamma", "GammaEnable"});
     r.Enumeration("GainSelector", rw, {{"All", 0}}, constI(0), [](int64_t) {});
-    r.Float("Gain", FeatureOptions{.unit = "dB"}, getF(&Settings::gain),
-            [this](double v) {
-                if (!(v >= 0.0 && v <= 24.0))
-                    Fail(GENICAM_ERR_OUT_OF_RANGE, "Gain " + std::to_string(v) + " is out of range.");
-                std::lock_guard lock(m_mutex);
-                if (m_settings->gainAuto == 2)
-                    Fail(GENICAM_ERR_ACCESS, "Gain is controlled by GainAuto.");
-                m_settings->gain = v;
-                ++m_generation;
-            },
-            FloatLimits{.min = [] { return 0.0; }, .max = [] { return 24.0; }});
+    r.Float(
+        "Gain", FeatureOptions{.unit = "dB"}, getF(&Settings::gain),
+        [this](double v) {
+            if (!(v >= 0.0 && v <= 24.0))
+                Fail(GENICAM_ERR_OUT_OF_RANGE, "Gain " + std::to_string(v) + " is out of range.");
+            std::lock_guard lock(m_mutex);
+            if (m_settings->gainAuto == 2)
+                Fail(GENICAM_ERR_ACCESS, "Gain is controlled by GainAuto.");
+            m_settings->gain = v;
+            ++m_generation;
+        },
+        FloatLimits{.min = [] { return 0.0; }, .max = [] { return 24.0; }});
     r.Enumeration("GainAuto", rw, {{"Off", 0}, {"Once", 1}, {"Continuous", 2}}, getI(&Settings::gainAuto),
                   [this](int64_t v) {
                       std::lock_guard lock(m_mutex);
@@ -634,8 +704,8 @@ void SimCamera::BuildRegisters()
                       ++m_generation;
                   });
     r.Enumeration("BlackLevelSelector", rw, {{"All", 0}}, constI(0), [](int64_t) {});
-    r.Float("BlackLevel", FeatureOptions{.unit = "%"}, getF(&Settings::blackLevel), setF(&Settings::blackLevel, 0.0, 10.0),
-            FloatLimits{.min = [] { return 0.0; }, .max = [] { return 10.0; }});
+    r.Float("BlackLevel", FeatureOptions{.unit = "%"}, getF(&Settings::blackLevel),
+            setF(&Settings::blackLevel, 0.0, 10.0), FloatLimits{.min = [] { return 0.0; }, .max = [] { return 10.0; }});
     r.Float("Gamma", rw, getF(&Settings::gamma), setF(&Settings::gamma, 0.25, 4.0),
             FloatLimits{.min = [] { return 0.25; }, .max = [] { return 4.0; }});
     r.Boolean("GammaEnable", rw, getB(&Settings::gammaEnable), setB(&Settings::gammaEnable));
@@ -643,21 +713,22 @@ void SimCamera::BuildRegisters()
     {
         r.Enumeration("BalanceRatioSelector", FeatureOptions{.selected = {"BalanceRatio"}}, {{"Red", 0}, {"Blue", 1}},
                       getI(&Settings::balanceRatioSelector), setI(&Settings::balanceRatioSelector, 0, 1));
-        r.Float("BalanceRatio", rw,
-                [this] {
-                    std::lock_guard lock(m_mutex);
-                    return m_settings->balanceRatio[m_settings->balanceRatioSelector];
-                },
-                [this](double v) {
-                    if (!(v >= 0.25 && v <= 8.0))
-                        Fail(GENICAM_ERR_OUT_OF_RANGE, "BalanceRatio is out of range.");
-                    std::lock_guard lock(m_mutex);
-                    if (m_settings->balanceWhiteAuto == 2)
-                        Fail(GENICAM_ERR_ACCESS, "BalanceRatio is controlled by BalanceWhiteAuto.");
-                    m_settings->balanceRatio[m_settings->balanceRatioSelector] = v;
-                    ++m_generation;
-                },
-                FloatLimits{.min = [] { return 0.25; }, .max = [] { return 8.0; }});
+        r.Float(
+            "BalanceRatio", rw,
+            [this] {
+                std::lock_guard lock(m_mutex);
+                return m_settings->balanceRatio[m_settings->balanceRatioSelector];
+            },
+            [this](double v) {
+                if (!(v >= 0.25 && v <= 8.0))
+                    Fail(GENICAM_ERR_OUT_OF_RANGE, "BalanceRatio is out of range.");
+                std::lock_guard lock(m_mutex);
+                if (m_settings->balanceWhiteAuto == 2)
+                    Fail(GENICAM_ERR_ACCESS, "BalanceRatio is controlled by BalanceWhiteAuto.");
+                m_settings->balanceRatio[m_settings->balanceRatioSelector] = v;
+                ++m_generation;
+            },
+            FloatLimits{.min = [] { return 0.25; }, .max = [] { return 8.0; }});
         r.Enumeration("BalanceWhiteAuto", rw, {{"Off", 0}, {"Once", 1}, {"Continuous", 2}},
                       getI(&Settings::balanceWhiteAuto), [this](int64_t v) {
                           std::lock_guard lock(m_mutex);
@@ -674,59 +745,64 @@ void SimCamera::BuildRegisters()
     r.Boolean("LUTEnable", expert, getB(&Settings::lutEnable), setB(&Settings::lutEnable));
     r.Integer("LUTIndex", FeatureOptions{.visibility = "Expert", .selected = {"LUTValue"}}, getI(&Settings::lutIndex),
               setI(&Settings::lutIndex, 0, 255), IntLimits{.min = constI(0), .max = constI(255)});
-    r.Integer("LUTValue", expert,
-              [this] {
-                  std::lock_guard lock(m_mutex);
-                  return m_settings->lut[m_settings->lutIndex];
-              },
-              [this](int64_t v) {
-                  if (v < 0 || v > 255)
-                      Fail(GENICAM_ERR_OUT_OF_RANGE, "LUTValue is out of range.");
-                  std::lock_guard lock(m_mutex);
-                  m_settings->lut[m_settings->lutIndex] = v;
-                  ++m_generation;
-              },
-              IntLimits{.min = constI(0), .max = constI(255)});
-    r.Register("LUTValueAll", expert, 256 * 4,
-               [this](std::byte* out, size_t) {
-                   std::lock_guard lock(m_mutex);
-                   for (size_t i = 0; i < 256; ++i)
-                   {
-                       const auto v = static_cast<uint32_t>(m_settings->lut[i]);
-                       std::memcpy(out + 4 * i, &v, 4);
-                   }
-               },
-               [this](const std::byte* in, size_t) {
-                   std::lock_guard lock(m_mutex);
-                   for (size_t i = 0; i < 256; ++i)
-                   {
-                       uint32_t v;
-                       std::memcpy(&v, in + 4 * i, 4);
-                       m_settings->lut[i] = std::min<uint32_t>(v, 255);
-                   }
-                   ++m_generation;
-               });
+    r.Integer(
+        "LUTValue", expert,
+        [this] {
+            std::lock_guard lock(m_mutex);
+            return m_settings->lut[m_settings->lutIndex];
+        },
+        [this](int64_t v) {
+            if (v < 0 || v > 255)
+                Fail(GENICAM_ERR_OUT_OF_RANGE, "LUTValue is out of range.");
+            std::lock_guard lock(m_mutex);
+            m_settings->lut[m_settings->lutIndex] = v;
+            ++m_generation;
+        },
+        IntLimits{.min = constI(0), .max = constI(255)});
+    r.Register(
+        "LUTValueAll", expert, 256 * 4,
+        [this](std::byte* out, size_t) {
+            std::lock_guard lock(m_mutex);
+            for (size_t i = 0; i < 256; ++i)
+            {
+                const auto v = static_cast<uint32_t>(m_settings->lut[i]);
+                std::memcpy(out + 4 * i, &v, 4);
+            }
+        },
+        [this](const std::byte* in, size_t) {
+            std::lock_guard lock(m_mutex);
+            for (size_t i = 0; i < 256; ++i)
+            {
+                uint32_t v;
+                std::memcpy(&v, in + 4 * i, 4);
+                m_settings->lut[i] = std::min<uint32_t>(v, 255);
+            }
+            ++m_generation;
+        });
 
     // -- Digital I/O with emulated input lines --
-    r.Category("DigitalIOControl", {"LineSelector", "LineMode", "LineInverter", "LineStatus", "LineStatusAll",
-                                    "UserOutputSelector", "UserOutputValue", "LineSimulatedLevel", "LineSimulatedPulse"});
+    r.Category("DigitalIOControl",
+               {"LineSelector", "LineMode", "LineInverter", "LineStatus", "LineStatusAll", "UserOutputSelector",
+                "UserOutputValue", "LineSimulatedLevel", "LineSimulatedPulse"});
     r.Enumeration("LineSelector",
-                  FeatureOptions{.selected = {"LineMode", "LineInverter", "LineStatus", "LineSimulatedLevel", "LineSimulatedPulse"}},
+                  FeatureOptions{.selected = {"LineMode", "LineInverter", "LineStatus", "LineSimulatedLevel",
+                                              "LineSimulatedPulse"}},
                   {{"Line0", 0}, {"Line1", 1}, {"Line2", 2}, {"Line3", 3}}, getI(&Settings::lineSelector),
                   setI(&Settings::lineSelector, 0, 3));
     r.Enumeration("LineMode", ro, {{"Input", 0}, {"Output", 1}}, [this] {
         std::lock_guard lock(m_mutex);
         return int64_t{m_settings->lineSelector >= 2 ? 1 : 0};
     });
-    r.Boolean("LineInverter", rw,
-              [this] {
-                  std::lock_guard lock(m_mutex);
-                  return m_settings->lineInverter[m_settings->lineSelector];
-              },
-              [this](bool v) {
-                  std::lock_guard lock(m_mutex);
-                  m_settings->lineInverter[m_settings->lineSelector] = v;
-              });
+    r.Boolean(
+        "LineInverter", rw,
+        [this] {
+            std::lock_guard lock(m_mutex);
+            return m_settings->lineInverter[m_settings->lineSelector];
+        },
+        [this](bool v) {
+            std::lock_guard lock(m_mutex);
+            m_settings->lineInverter[m_settings->lineSelector] = v;
+        });
     auto lineStatus = [this](int line) {
         const auto& s = *m_settings;
         const bool raw = line >= 2 ? s.userOutput[line - 2] : m_lineLevel[line];
@@ -746,96 +822,104 @@ void SimCamera::BuildRegisters()
     r.Enumeration("UserOutputSelector", FeatureOptions{.selected = {"UserOutputValue"}},
                   {{"UserOutput0", 0}, {"UserOutput1", 1}}, getI(&Settings::userOutputSelector),
                   setI(&Settings::userOutputSelector, 0, 1));
-    r.Boolean("UserOutputValue", rw,
-              [this] {
-                  std::lock_guard lock(m_mutex);
-                  return m_settings->userOutput[m_settings->userOutputSelector];
-              },
-              [this](bool v) {
-                  std::lock_guard lock(m_mutex);
-                  m_settings->userOutput[m_settings->userOutputSelector] = v;
-              });
+    r.Boolean(
+        "UserOutputValue", rw,
+        [this] {
+            std::lock_guard lock(m_mutex);
+            return m_settings->userOutput[m_settings->userOutputSelector];
+        },
+        [this](bool v) {
+            std::lock_guard lock(m_mutex);
+            m_settings->userOutput[m_settings->userOutputSelector] = v;
+        });
     // The electrical level at an input line of the simulated camera; changing it
     // makes the edges that triggers and counters see.
-    r.Boolean("LineSimulatedLevel",
-              FeatureOptions{.description = "Level driven onto the selected input line (simulation).", .vendor = true},
-              [this] {
-                  std::lock_guard lock(m_mutex);
-                  return m_lineLevel[m_settings->lineSelector];
-              },
-              [this](bool v) {
-                  int line;
-                  bool changed;
-                  {
-                      std::lock_guard lock(m_mutex);
-                      line = static_cast<int>(m_settings->lineSelector);
-                      if (line >= 2)
-                          Fail(GENICAM_ERR_ACCESS, "Only input lines (Line0, Line1) can be driven.");
-                      changed = m_lineLevel[line] != v;
-                      m_lineLevel[line] = v;
-                  }
-                  if (changed)
-                      LineEdge(line, v);
-              });
-    r.Command("LineSimulatedPulse",
-              FeatureOptions{.description = "A short high pulse on the selected input line (simulation).", .vendor = true},
-              [this] {
-                  int line;
-                  {
-                      std::lock_guard lock(m_mutex);
-                      line = static_cast<int>(m_settings->lineSelector);
-                      if (line >= 2)
-                          Fail(GENICAM_ERR_ACCESS, "Only input lines (Line0, Line1) can be driven.");
-                      if (m_lineLevel[line])
-                          return;
-                      m_lineLevel[line] = true;
-                  }
-                  LineEdge(line, true);
-                  {
-                      std::lock_guard lock(m_mutex);
-                      m_lineLevel[line] = false;
-                  }
-                  LineEdge(line, false);
-              });
+    r.Boolean(
+        "LineSimulatedLevel",
+        FeatureOptions{.description = "Level driven onto the selected input line (simulation).", .vendor = true},
+        [this] {
+            std::lock_guard lock(m_mutex);
+            return m_lineLevel[m_settings->lineSelector];
+        },
+        [this](bool v) {
+            int line;
+            bool changed;
+            {
+                std::lock_guard lock(m_mutex);
+                line = static_cast<int>(m_settings->lineSelector);
+                if (line >= 2)
+                    Fail(GENICAM_ERR_ACCESS, "Only input lines (Line0, Line1) can be driven.");
+                changed = m_lineLevel[line] != v;
+                m_lineLevel[line] = v;
+            }
+            if (changed)
+                LineEdge(line, v);
+        });
+    r.Command(
+        "LineSimulatedPulse",
+        FeatureOptions{.description = "A short high pulse on the selected input line (simulation).", .vendor = true},
+        [this] {
+            int line;
+            {
+                std::lock_guard lock(m_mutex);
+                line = static_cast<int>(m_settings->lineSelector);
+                if (line >= 2)
+                    Fail(GENICAM_ERR_ACCESS, "Only input lines (Line0, Line1) can be driven.");
+                if (m_lineLevel[line])
+                    return;
+                m_lineLevel[line] = true;
+            }
+            LineEdge(line, true);
+            {
+                std::lock_guard lock(m_mutex);
+                m_lineLevel[line] = false;
+            }
+            LineEdge(line, false);
+        });
 
     // -- Counters --
-    r.Category("CounterAndTimerControl", {"CounterSelector", "CounterEventSource", "CounterDuration", "CounterValue", "CounterReset"});
+    r.Category("CounterAndTimerControl",
+               {"CounterSelector", "CounterEventSource", "CounterDuration", "CounterValue", "CounterReset"});
     r.Enumeration("CounterSelector",
                   FeatureOptions{.selected = {"CounterEventSource", "CounterDuration", "CounterValue", "CounterReset"}},
-                  {{"Counter0", 0}, {"Counter1", 1}}, getI(&Settings::counterSelector), setI(&Settings::counterSelector, 0, 1));
-    r.Enumeration("CounterEventSource", rw, {{"Off", 0}, {"Line0", 1}, {"ExposureStart", 2}, {"ExposureEnd", 3}},
-                  [this] {
-                      std::lock_guard lock(m_mutex);
-                      return m_settings->counterEventSource[m_settings->counterSelector];
-                  },
-                  [this](int64_t v) {
-                      std::lock_guard lock(m_mutex);
-                      m_settings->counterEventSource[m_settings->counterSelector] = v;
-                  });
-    r.Integer("CounterDuration", rw,
-              [this] {
-                  std::lock_guard lock(m_mutex);
-                  return m_settings->counterDuration[m_settings->counterSelector];
-              },
-              [this](int64_t v) {
-                  if (v < 0)
-                      Fail(GENICAM_ERR_OUT_OF_RANGE, "CounterDuration is out of range.");
-                  std::lock_guard lock(m_mutex);
-                  m_settings->counterDuration[m_settings->counterSelector] = v;
-              },
-              IntLimits{.min = constI(0), .max = constI(int64_t{1} << 32)});
-    r.Integer("CounterValue", rw,
-              [this] {
-                  std::lock_guard lock(m_mutex);
-                  return m_counterValue[m_settings->counterSelector];
-              },
-              [this](int64_t v) {
-                  if (v < 0)
-                      Fail(GENICAM_ERR_OUT_OF_RANGE, "CounterValue is out of range.");
-                  std::lock_guard lock(m_mutex);
-                  m_counterValue[m_settings->counterSelector] = v;
-              },
-              IntLimits{.min = constI(0), .max = constI(int64_t{1} << 32)});
+                  {{"Counter0", 0}, {"Counter1", 1}}, getI(&Settings::counterSelector),
+                  setI(&Settings::counterSelector, 0, 1));
+    r.Enumeration(
+        "CounterEventSource", rw, {{"Off", 0}, {"Line0", 1}, {"ExposureStart", 2}, {"ExposureEnd", 3}},
+        [this] {
+            std::lock_guard lock(m_mutex);
+            return m_settings->counterEventSource[m_settings->counterSelector];
+        },
+        [this](int64_t v) {
+            std::lock_guard lock(m_mutex);
+            m_settings->counterEventSource[m_settings->counterSelector] = v;
+        });
+    r.Integer(
+        "CounterDuration", rw,
+        [this] {
+            std::lock_guard lock(m_mutex);
+            return m_settings->counterDuration[m_settings->counterSelector];
+        },
+        [this](int64_t v) {
+            if (v < 0)
+                Fail(GENICAM_ERR_OUT_OF_RANGE, "CounterDuration is out of range.");
+            std::lock_guard lock(m_mutex);
+            m_settings->counterDuration[m_settings->counterSelector] = v;
+        },
+        IntLimits{.min = constI(0), .max = constI(int64_t{1} << 32)});
+    r.Integer(
+        "CounterValue", rw,
+        [this] {
+            std::lock_guard lock(m_mutex);
+            return m_counterValue[m_settings->counterSelector];
+        },
+        [this](int64_t v) {
+            if (v < 0)
+                Fail(GENICAM_ERR_OUT_OF_RANGE, "CounterValue is out of range.");
+            std::lock_guard lock(m_mutex);
+            m_counterValue[m_settings->counterSelector] = v;
+        },
+        IntLimits{.min = constI(0), .max = constI(int64_t{1} << 32)});
     r.Command("CounterReset", rw, [this] {
         std::lock_guard lock(m_mutex);
         m_counterValue[m_settings->counterSelector] = 0;
@@ -845,32 +929,35 @@ void SimCamera::BuildRegisters()
     r.Category("ActionControl", {"ActionDeviceKey", "ActionSelector", "ActionGroupKey", "ActionGroupMask"});
     r.Integer("ActionDeviceKey", FeatureOptions{.representation = "HexNumber"}, getI(&Settings::actionDeviceKey),
               setI(&Settings::actionDeviceKey, 0, 0xFFFFFFFF), IntLimits{.min = constI(0), .max = constI(0xFFFFFFFF)});
-    r.Integer("ActionSelector", FeatureOptions{.selected = {"ActionGroupKey", "ActionGroupMask"}}, constI(0),
-              [](int64_t v) {
-                  if (v != 0)
-                      Fail(GENICAM_ERR_OUT_OF_RANGE, "The camera has one action (0).");
-              },
-              IntLimits{.min = constI(0), .max = constI(0)});
+    r.Integer(
+        "ActionSelector", FeatureOptions{.selected = {"ActionGroupKey", "ActionGroupMask"}}, constI(0),
+        [](int64_t v) {
+            if (v != 0)
+                Fail(GENICAM_ERR_OUT_OF_RANGE, "The camera has one action (0).");
+        },
+        IntLimits{.min = constI(0), .max = constI(0)});
     r.Integer("ActionGroupKey", FeatureOptions{.representation = "HexNumber"}, getI(&Settings::actionGroupKey),
               setI(&Settings::actionGroupKey, 0, 0xFFFFFFFF), IntLimits{.min = constI(0), .max = constI(0xFFFFFFFF)});
     r.Integer("ActionGroupMask", FeatureOptions{.representation = "HexNumber"}, getI(&Settings::actionGroupMask),
               setI(&Settings::actionGroupMask, 0, 0xFFFFFFFF), IntLimits{.min = constI(0), .max = constI(0xFFFFFFFF)});
 
     // -- Events --
-    r.Category("EventControl", {"EventSelector", "EventNotification", "EventExposureEnd", "EventExposureEndTimestamp",
-                                "EventExposureEndFrameID", "EventError", "EventErrorTimestamp", "EventErrorFrameID",
-                                "EventErrorCode"});
-    r.Enumeration("EventSelector", FeatureOptions{.selected = {"EventNotification"}}, {{"Error", 0}, {"ExposureEnd", 1}},
-                  getI(&Settings::eventSelector), setI(&Settings::eventSelector, 0, 1));
-    r.Enumeration("EventNotification", rw, {{"On", 0}, {"Off", 1}},
-                  [this] {
-                      std::lock_guard lock(m_mutex);
-                      return int64_t{m_settings->eventNotification[m_settings->eventSelector] ? 0 : 1};
-                  },
-                  [this](int64_t v) {
-                      std::lock_guard lock(m_mutex);
-                      m_settings->eventNotification[m_settings->eventSelector] = v == 0;
-                  });
+    r.Category("EventControl",
+               {"EventSelector", "EventNotification", "EventExposureEnd", "EventExposureEndTimestamp",
+                "EventExposureEndFrameID", "EventError", "EventErrorTimestamp", "EventErrorFrameID", "EventErrorCode"});
+    r.Enumeration("EventSelector", FeatureOptions{.selected = {"EventNotification"}},
+                  {{"Error", 0}, {"ExposureEnd", 1}}, getI(&Settings::eventSelector),
+                  setI(&Settings::eventSelector, 0, 1));
+    r.Enumeration(
+        "EventNotification", rw, {{"On", 0}, {"Off", 1}},
+        [this] {
+            std::lock_guard lock(m_mutex);
+            return int64_t{m_settings->eventNotification[m_settings->eventSelector] ? 0 : 1};
+        },
+        [this](int64_t v) {
+            std::lock_guard lock(m_mutex);
+            m_settings->eventNotification[m_settings->eventSelector] = v == 0;
+        });
     auto latched = [this](uint64_t SimCamera::*field) {
         return [this, field] {
             std::lock_guard lock(m_mutex);
@@ -893,27 +980,30 @@ void SimCamera::BuildRegisters()
                                     "ChunkExposureTime", "ChunkGain", "ChunkWidth", "ChunkHeight", "ChunkOffsetX",
                                     "ChunkOffsetY", "ChunkPixelFormat", "ChunkBlackLevel"});
     r.Boolean("ChunkModeActive", locked, getB(&Settings::chunkModeActive), setB(&Settings::chunkModeActive));
-    r.Enumeration("ChunkSelector", FeatureOptions{.selected = {"ChunkEnable"}}, chunkEntries, getI(&Settings::chunkSelector),
+    r.Enumeration("ChunkSelector", FeatureOptions{.selected = {"ChunkEnable"}}, chunkEntries,
+                  getI(&Settings::chunkSelector),
                   setI(&Settings::chunkSelector, 0, static_cast<int64_t>(kNumChunks) - 1));
-    r.Boolean("ChunkEnable", locked,
-              [this] {
-                  std::lock_guard lock(m_mutex);
-                  return m_settings->chunkEnable[m_settings->chunkSelector];
-              },
-              [this](bool v) {
-                  std::lock_guard lock(m_mutex);
-                  if (m_settings->chunkSelector == 0 && !v)
-                      Fail(GENICAM_ERR_ACCESS, "The image chunk is always enabled.");
-                  m_settings->chunkEnable[m_settings->chunkSelector] = v;
-                  ++m_generation;
-              });
+    r.Boolean(
+        "ChunkEnable", locked,
+        [this] {
+            std::lock_guard lock(m_mutex);
+            return m_settings->chunkEnable[m_settings->chunkSelector];
+        },
+        [this](bool v) {
+            std::lock_guard lock(m_mutex);
+            if (m_settings->chunkSelector == 0 && !v)
+                Fail(GENICAM_ERR_ACCESS, "The image chunk is always enabled.");
+            m_settings->chunkEnable[m_settings->chunkSelector] = v;
+            ++m_generation;
+        });
     // Chunk values live in the payload: one port per chunk ID, each an 8-byte register at 0.
     {
         std::string xml;
         auto chunkPort = [&](const ChunkDef& c) {
             char id[16];
             std::snprintf(id, sizeof id, "%08X", c.id);
-            xml += std::string("  <Port Name=\"Chunk") + c.name + "Port\">\n    <ChunkID>" + id + "</ChunkID>\n  </Port>\n";
+            xml += std::string("  <Port Name=\"Chunk") + c.name + "Port\">\n    <ChunkID>" + id +
+                   "</ChunkID>\n  </Port>\n";
         };
         for (size_t i = 1; i < kNumChunks; ++i)
         {
@@ -922,8 +1012,10 @@ void SimCamera::BuildRegisters()
             const bool isFloat = c.id == kChunkExposureTime || c.id == kChunkGain || c.id == kChunkBlackLevel;
             const std::string name = std::string("Chunk") + c.name;
             const std::string reg = std::string(isFloat ? "FloatReg" : "IntReg");
-            xml += "  <" + reg + " Name=\"" + name + "\" NameSpace=\"Standard\">\n    <Visibility>Expert</Visibility>\n"
-                   "    <Address>0x0</Address>\n    <Length>8</Length>\n    <AccessMode>RO</AccessMode>\n    <pPort>Chunk" +
+            xml += "  <" + reg + " Name=\"" + name +
+                   "\" NameSpace=\"Standard\">\n    <Visibility>Expert</Visibility>\n"
+                   "    <Address>0x0</Address>\n    <Length>8</Length>\n    <AccessMode>RO</AccessMode>\n    "
+                   "<pPort>Chunk" +
                    c.name + "Port</pPort>\n    <Cachable>NoCache</Cachable>\n" +
                    (isFloat ? std::string() : std::string("    <Sign>Unsigned</Sign>\n")) +
                    "    <Endianess>LittleEndian</Endianess>\n  </" + reg + ">\n";
@@ -933,16 +1025,17 @@ void SimCamera::BuildRegisters()
 
     // -- User sets --
     r.Category("UserSetControl", {"UserSetSelector", "UserSetLoad", "UserSetSave", "UserSetDefault"});
-    r.Enumeration("UserSetSelector", FeatureOptions{.selected = {"UserSetLoad", "UserSetSave"}},
-                  {{"Default", 0}, {"UserSet0", 1}, {"UserSet1", 2}},
-                  [this] {
-                      std::lock_guard lock(m_mutex);
-                      return m_userSetSelector;
-                  },
-                  [this](int64_t v) {
-                      std::lock_guard lock(m_mutex);
-                      m_userSetSelector = v;
-                  });
+    r.Enumeration(
+        "UserSetSelector", FeatureOptions{.selected = {"UserSetLoad", "UserSetSave"}},
+        {{"Default", 0}, {"UserSet0", 1}, {"UserSet1", 2}},
+        [this] {
+            std::lock_guard lock(m_mutex);
+            return m_userSetSelector;
+        },
+        [this](int64_t v) {
+            std::lock_guard lock(m_mutex);
+            m_userSetSelector = v;
+        });
     r.Command("UserSetLoad", locked, [this] {
         std::lock_guard lock(m_mutex);
         LoadUserSetNoLock(static_cast<int>(m_userSetSelector));
@@ -953,17 +1046,18 @@ void SimCamera::BuildRegisters()
             Fail(GENICAM_ERR_ACCESS, "The Default user set cannot be overwritten.");
         m_userSets[m_userSetSelector] = std::make_unique<Settings>(*m_settings);
     });
-    r.Enumeration("UserSetDefault", rw, {{"Default", 0}, {"UserSet0", 1}, {"UserSet1", 2}},
-                  [this] {
-                      std::lock_guard lock(m_mutex);
-                      return m_userSetDefault;
-                  },
-                  [this](int64_t v) {
-                      std::lock_guard lock(m_mutex);
-                      if (v != 0 && !m_userSets[v])
-                          Fail(GENICAM_ERR_ACCESS, "That user set has not been saved yet.");
-                      m_userSetDefault = v;
-                  });
+    r.Enumeration(
+        "UserSetDefault", rw, {{"Default", 0}, {"UserSet0", 1}, {"UserSet1", 2}},
+        [this] {
+            std::lock_guard lock(m_mutex);
+            return m_userSetDefault;
+        },
+        [this](int64_t v) {
+            std::lock_guard lock(m_mutex);
+            if (v != 0 && !m_userSets[v])
+                Fail(GENICAM_ERR_ACCESS, "That user set has not been saved yet.");
+            m_userSetDefault = v;
+        });
 
     // -- Transport layer (GigE Vision style) --
     r.Category("TransportLayerControl",
@@ -974,24 +1068,26 @@ void SimCamera::BuildRegisters()
         std::lock_guard lock(m_mutex);
         return static_cast<int64_t>(PayloadSizeNoLock());
     });
-    r.Integer("TLParamsLocked", FeatureOptions{.visibility = "Invisible"},
-              [this] {
-                  std::lock_guard lock(m_mutex);
-                  return int64_t{IsLockedNoLock() ? 1 : 0};
-              },
-              [this](int64_t v) {
-                  std::lock_guard lock(m_mutex);
-                  m_tlParamsLocked = v != 0;
-              },
-              IntLimits{.min = constI(0), .max = constI(1)});
-    r.Integer("GevSCPSPacketSize", FeatureOptions{.visibility = "Expert", .unit = "B"}, getI(&Settings::packetSize),
-              [this](int64_t v) {
-                  if (v < 576 || v > 9000 || v % 4 != 0)
-                      Fail(GENICAM_ERR_OUT_OF_RANGE, "GevSCPSPacketSize takes multiples of 4 from 576 to 9000.");
-                  std::lock_guard lock(m_mutex);
-                  m_settings->packetSize = v;
-              },
-              IntLimits{.min = constI(576), .max = constI(9000), .inc = 4});
+    r.Integer(
+        "TLParamsLocked", FeatureOptions{.visibility = "Invisible"},
+        [this] {
+            std::lock_guard lock(m_mutex);
+            return int64_t{IsLockedNoLock() ? 1 : 0};
+        },
+        [this](int64_t v) {
+            std::lock_guard lock(m_mutex);
+            m_tlParamsLocked = v != 0;
+        },
+        IntLimits{.min = constI(0), .max = constI(1)});
+    r.Integer(
+        "GevSCPSPacketSize", FeatureOptions{.visibility = "Expert", .unit = "B"}, getI(&Settings::packetSize),
+        [this](int64_t v) {
+            if (v < 576 || v > 9000 || v % 4 != 0)
+                Fail(GENICAM_ERR_OUT_OF_RANGE, "GevSCPSPacketSize takes multiples of 4 from 576 to 9000.");
+            std::lock_guard lock(m_mutex);
+            m_settings->packetSize = v;
+        },
+        IntLimits{.min = constI(576), .max = constI(9000), .inc = 4});
     r.Integer("GevSCPD", expert, getI(&Settings::packetDelay), setI(&Settings::packetDelay, 0, 1'000'000),
               IntLimits{.min = constI(0), .max = constI(1'000'000)});
     r.Integer("GevCurrentIPAddress", FeatureOptions{.access = Access::RO, .representation = "IPV4Address"}, [this] {
@@ -1002,10 +1098,11 @@ void SimCamera::BuildRegisters()
         std::lock_guard lock(m_mutex);
         return int64_t{m_subnetMask};
     });
-    r.Integer("GevCurrentDefaultGateway", FeatureOptions{.access = Access::RO, .representation = "IPV4Address"}, [this] {
-        std::lock_guard lock(m_mutex);
-        return int64_t{m_gateway};
-    });
+    r.Integer("GevCurrentDefaultGateway", FeatureOptions{.access = Access::RO, .representation = "IPV4Address"},
+              [this] {
+                  std::lock_guard lock(m_mutex);
+                  return int64_t{m_gateway};
+              });
     r.Integer("GevMACAddress", FeatureOptions{.access = Access::RO, .representation = "MACAddress"},
               constI(static_cast<int64_t>(GetInfo().macAddress)));
     r.Integer("GevTimestampTickFrequency", roExpert, constI(1'000'000'000));
@@ -1029,8 +1126,8 @@ DeviceInfo SimCamera::GetInfo() const
     info.id = m_model.deviceId;
     info.serialNumber = m_model.serialNumber;
     info.vendorName = "Corvex";
-    info.modelName = std::string("Corvex Virtual ") + (m_model.color ? "C" : "M") + std::to_string(m_model.sensorWidth) + "x" +
-                     std::to_string(m_model.sensorHeight);
+    info.modelName = std::string("Corvex Virtual ") + (m_model.color ? "C" : "M") +
+                     std::to_string(m_model.sensorWidth) + "x" + std::to_string(m_model.sensorHeight);
     info.version = "1.0";
     info.firmwareVersion = "2.7.0.128";
     info.driverVersion = "2.7.0.128";
@@ -1123,7 +1220,8 @@ void SimCamera::SetEventSink(IDeviceEventSink* sink)
         return;
     // As for streams: a call on this thread is the one this is called from.
     const auto self = std::this_thread::get_id();
-    m_eventCv.wait(lock, [&] { return std::ranges::all_of(m_eventCallers, [&](std::thread::id id) { return id == self; }); });
+    m_eventCv.wait(lock,
+                   [&] { return std::ranges::all_of(m_eventCallers, [&](std::thread::id id) { return id == self; }); });
 }
 
 bool SimCamera::Action(uint32_t deviceKey, uint32_t groupKey, uint32_t groupMask, uint64_t)
@@ -1134,7 +1232,8 @@ bool SimCamera::Action(uint32_t deviceKey, uint32_t groupKey, uint32_t groupMask
     {
         std::lock_guard lock(m_mutex);
         const auto& s = *m_settings;
-        if (static_cast<uint32_t>(s.actionDeviceKey) != deviceKey || static_cast<uint32_t>(s.actionGroupKey) != groupKey ||
+        if (static_cast<uint32_t>(s.actionDeviceKey) != deviceKey ||
+            static_cast<uint32_t>(s.actionGroupKey) != groupKey ||
             (static_cast<uint32_t>(s.actionGroupMask) & groupMask) == 0)
             return false;
         fire = true;
@@ -1261,7 +1360,8 @@ size_t SimCamera::PayloadSizeNoLock() const
 
 uint64_t SimCamera::NowNoLock() const
 {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - m_timeBase).count());
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - m_timeBase).count());
 }
 
 void SimCamera::ApplyAutoNoLock()
@@ -1450,7 +1550,8 @@ std::unique_ptr<SimCamera::Plan> SimCamera::MakePlanNoLock() const
             else
             {
                 // A ramp over 0.1 .. 0.9 of reflectance; red and blue reflect less than green.
-                const double reflectance = 0.1 + 0.8 * static_cast<double>((sx / 2 + static_cast<size_t>(p)) & 255) / 255.0;
+                const double reflectance =
+                    0.1 + 0.8 * static_cast<double>((sx / 2 + static_cast<size_t>(p)) & 255) / 255.0;
                 double channel = 1.0;
                 if (bayer)
                 {
@@ -1474,7 +1575,8 @@ std::unique_ptr<SimCamera::Plan> SimCamera::MakePlanNoLock() const
     return plan;
 }
 
-void SimCamera::RenderFrame(const Plan& plan, uint64_t frameId, uint64_t timestamp, StreamBuffer& buffer, FrameInfo& info)
+void SimCamera::RenderFrame(const Plan& plan, uint64_t frameId, uint64_t timestamp, StreamBuffer& buffer,
+                            FrameInfo& info)
 {
     std::byte* out = buffer.data;
     for (size_t y = 0; y < plan.height; ++y)
@@ -1637,7 +1739,8 @@ void SimCamera::GeneratorLoop(uint64_t epoch)
             else if (s.frameRateEnable)
             {
                 const double rate = std::min(s.frameRate, 1e6 / s.exposureTime);
-                const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+                const auto period =
+                    std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
                 m_cv.wait_until(lock, nextFrame, stopping);
                 const auto now = Clock::now();
                 nextFrame = std::max(nextFrame + period, now - period);

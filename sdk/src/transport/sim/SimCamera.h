@@ -153,7 +153,7 @@ private:
         bool finished = false;
     };
     std::vector<Generator> m_generators;
-    uint64_t m_epoch = 0;  // bumped by every start and stop; a generator of an older epoch ends
+    uint64_t m_epoch = 0;       // bumped by every start and stop; a generator of an older epoch ends
     uint64_t m_generation = 1;  // bumped by every settings change
     int m_pendingTriggers = 0;
     bool m_acquisitionArmed = false;  // AcquisitionStart trigger seen

@@ -69,7 +69,8 @@ std::vector<CameraModel> CamerasFromEnvironment()
 
 // ---- Interface ----
 
-SimInterface::SimInterface(SimProducer& producer, std::string id, std::string displayName, std::vector<CameraModel> cameras)
+SimInterface::SimInterface(SimProducer& producer, std::string id, std::string displayName,
+                           std::vector<CameraModel> cameras)
     : m_producer(producer), m_id(std::move(id)), m_displayName(std::move(displayName))
 {
     for (auto& model : cameras)
@@ -114,7 +115,8 @@ bool SimInterface::Unplug(const std::string& serialNumber)
     std::shared_ptr<SimCamera> camera;
     {
         std::lock_guard lock(m_mutex);
-        const auto it = std::ranges::find_if(m_present, [&](const auto& c) { return c->GetInfo().serialNumber == serialNumber; });
+        const auto it =
+            std::ranges::find_if(m_present, [&](const auto& c) { return c->GetInfo().serialNumber == serialNumber; });
         if (it == m_present.end())
             return false;
         camera = *it;
@@ -129,17 +131,18 @@ bool SimInterface::Unplug(const std::string& serialNumber)
 std::vector<std::string> SimInterface::AddVendorFeatures(RegisterMap& map)
 {
     FeatureOptions vendor{.visibility = "Guru", .vendor = true};
-    map.String("SimulatedDeviceSpec", vendor, 64,
-               [this] {
-                   std::lock_guard lock(m_mutex);
-                   return m_pendingSpec;
-               },
-               [this](const std::string& spec) {
-                   if (!ParseCameraSpec(spec))
-                       internal::Fail(GENICAM_ERR_INVALID_ARGUMENT, "Expected KIND:WIDTHxHEIGHT, e.g. mono:640x480.");
-                   std::lock_guard lock(m_mutex);
-                   m_pendingSpec = spec;
-               });
+    map.String(
+        "SimulatedDeviceSpec", vendor, 64,
+        [this] {
+            std::lock_guard lock(m_mutex);
+            return m_pendingSpec;
+        },
+        [this](const std::string& spec) {
+            if (!ParseCameraSpec(spec))
+                internal::Fail(GENICAM_ERR_INVALID_ARGUMENT, "Expected KIND:WIDTHxHEIGHT, e.g. mono:640x480.");
+            std::lock_guard lock(m_mutex);
+            m_pendingSpec = spec;
+        });
     map.Command("SimulatedDeviceAdd", vendor, [this] {
         std::string spec;
         {
@@ -148,21 +151,24 @@ std::vector<std::string> SimInterface::AddVendorFeatures(RegisterMap& map)
         }
         Plug(*ParseCameraSpec(spec));
     });
-    map.Integer("SimulatedDeviceSelector", vendor,
-                [this] {
-                    std::lock_guard lock(m_mutex);
-                    return m_deviceSelector;
-                },
-                [this](int64_t v) {
-                    std::lock_guard lock(m_mutex);
-                    if (v < 0 || v >= static_cast<int64_t>(m_present.size()))
-                        internal::Fail(GENICAM_ERR_OUT_OF_RANGE, "No simulated device at that index.");
-                    m_deviceSelector = v;
-                },
-                IntLimits{.min = [] { return int64_t{0}; }, .max = [this] {
-                              std::lock_guard lock(m_mutex);
-                              return std::max<int64_t>(0, static_cast<int64_t>(m_present.size()) - 1);
-                          }});
+    map.Integer(
+        "SimulatedDeviceSelector", vendor,
+        [this] {
+            std::lock_guard lock(m_mutex);
+            return m_deviceSelector;
+        },
+        [this](int64_t v) {
+            std::lock_guard lock(m_mutex);
+            if (v < 0 || v >= static_cast<int64_t>(m_present.size()))
+                internal::Fail(GENICAM_ERR_OUT_OF_RANGE, "No simulated device at that index.");
+            m_deviceSelector = v;
+        },
+        IntLimits{.min = [] { return int64_t{0}; },
+                  .max =
+                      [this] {
+                          std::lock_guard lock(m_mutex);
+                          return std::max<int64_t>(0, static_cast<int64_t>(m_present.size()) - 1);
+                      }});
     map.Command("SimulatedDeviceRemove", vendor, [this] {
         std::string serial;
         {
@@ -181,7 +187,8 @@ std::vector<std::string> SimInterface::AddVendorFeatures(RegisterMap& map)
 
 SimProducer::SimProducer(std::vector<CameraModel> cameras)
 {
-    m_present.push_back(std::make_shared<SimInterface>(*this, "VIF-1", "Corvex Virtual Interface 1", std::move(cameras)));
+    m_present.push_back(
+        std::make_shared<SimInterface>(*this, "VIF-1", "Corvex Virtual Interface 1", std::move(cameras)));
     m_listed.assign(m_present.begin(), m_present.end());
 }
 
@@ -238,8 +245,9 @@ std::vector<std::string> SimProducer::AddVendorFeatures(RegisterMap& map)
             std::lock_guard lock(m_mutex);
             n = ++m_nextInterface;
         }
-        auto added = std::make_shared<SimInterface>(*this, "VIF-" + std::to_string(n),
-                                                    "Corvex Virtual Interface " + std::to_string(n), std::vector<CameraModel>{});
+        auto added =
+            std::make_shared<SimInterface>(*this, "VIF-" + std::to_string(n),
+                                           "Corvex Virtual Interface " + std::to_string(n), std::vector<CameraModel>{});
         {
             std::lock_guard lock(m_mutex);
             m_present.push_back(added);

@@ -61,8 +61,8 @@ private:
     const std::string m_id;
     const std::string m_displayName;
     mutable std::mutex m_mutex;
-    std::vector<std::shared_ptr<SimCamera>> m_present;    // what is plugged in now
-    std::vector<std::shared_ptr<IDevice>> m_listed;       // what the last update found
+    std::vector<std::shared_ptr<SimCamera>> m_present;  // what is plugged in now
+    std::vector<std::shared_ptr<IDevice>> m_listed;     // what the last update found
     std::string m_pendingSpec = "mono:640x480";
     int64_t m_deviceSelector = 0;
 };

@@ -20,10 +20,13 @@ enum CallMode : int {
 
 // Overload check of a `long` form that stands beside an `int` one: it takes
 // the same 32-bit values, so an integer beyond them fits no form.
-inline bool fits_int(PyObject* o) { return rt::can_signed(o, INT32_MIN, INT32_MAX); }
+inline bool fits_int(PyObject* o) {
+  return rt::can_signed(o, INT32_MIN, INT32_MAX);
+}
 
 inline void translate_sdk_exception(const Corvex::Exception& e) {
-  rt::raise_sdk_error(static_cast<long>(e.GetError()), e.GetErrorMessage(), e.GetFullErrorMessage(), e.what());
+  rt::raise_sdk_error(static_cast<long>(e.GetError()), e.GetErrorMessage(), e.GetFullErrorMessage(),
+                      e.what());
 }
 
 // Runs `call` under the protocol; false with the Python error set when it threw.
