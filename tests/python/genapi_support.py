@@ -5,9 +5,9 @@ import os
 
 import _PyCorv
 import PyCorv
-import pytest
 
-GENICAM_DIR = os.environ.get("PYCORV_GENICAM_DIR", "/work/shared/data/genicam/aravis")
+# Third-party device descriptions kept in the repository (see tests/data/genicam/README.md).
+GENICAM_DIR = os.path.join(os.path.dirname(__file__), os.pardir, "data", "genicam", "aravis")
 
 # One node of every kind, register-backed where it matters, over the port
 # "Device" (addresses 0x00-0x47 of the connected memory).
@@ -103,8 +103,7 @@ class Device:
 
 def genicam_path(name):
     path = os.path.join(GENICAM_DIR, name)
-    if not os.path.exists(path):
-        pytest.skip("GenICam description %s is not available" % path)
+    assert os.path.exists(path), "GenICam description %s is missing from the repository" % path
     return path
 
 
