@@ -1,6 +1,7 @@
 """Wrappers free their temporaries on every path: repeating calls, failing
 ones included, leaves neither Python objects nor native memory behind."""
 
+import ctypes
 import gc
 
 import pytest
@@ -9,10 +10,23 @@ PyCorv = pytest.importorskip("PyCorv")
 _PyCorv = pytest.importorskip("_PyCorv")
 
 
-def rss_kib():
-    with open("/proc/self/statm") as f:
-        pages = int(f.read().split()[1])
-    return pages * 4
+class _MallInfo2(ctypes.Structure):
+    _fields_ = [
+        (name, ctypes.c_size_t)
+        for name in ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks")
+        + ("uordblks", "fordblks", "keepcost")
+    ]
+
+
+_libc = ctypes.CDLL(None)
+_libc.mallinfo2.restype = _MallInfo2
+
+
+def native_bytes_in_use():
+    """Bytes the C allocator has handed out and not had back: exact to the
+    byte, unlike the resident set, which moves in pages and arenas."""
+    info = _libc.mallinfo2()
+    return info.uordblks + info.hblkhd
 
 
 def calls():
@@ -45,8 +59,11 @@ def test_repeated_calls_do_not_grow(call):
 
     run(2000)  # warm caches and free lists
     gc.collect()
-    objects, memory = len(gc.get_objects()), rss_kib()
+    objects, memory = len(gc.get_objects()), native_bytes_in_use()
     run(20000)
     gc.collect()
     assert len(gc.get_objects()) - objects < 50
-    assert rss_kib() - memory < 1024, "native memory grew"
+    # Less than one byte per call: a leak of even the smallest allocation
+    # (a few bytes, 32 with the allocator's header) per call shows.
+    growth = native_bytes_in_use() - memory
+    assert growth < 20000, "native memory grew by %d bytes over 20000 calls" % growth
