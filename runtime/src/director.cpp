@@ -48,6 +48,9 @@ DirectorCall::DirectorCall(const Director* director, const char* method,
     : director_(director), method_(method), uninitialised_(uninitialised_message) {}
 
 DirectorCall::~DirectorCall() {
+  // A thread ended by the exiting interpreter unwinds through here without
+  // the lock; the references go with the process.
+  if (!this_thread_holds_gil()) return;
   // Release order: result, method name, then the arguments last to first.
   Py_XDECREF(result_);
   Py_XDECREF(name_);

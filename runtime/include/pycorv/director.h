@@ -10,11 +10,15 @@
 
 namespace pycorv::rt {
 
-// Holds the interpreter lock for a scope, from any thread.
+// Holds the interpreter lock for a scope, from any thread. When the
+// interpreter exits while the scope runs Python code, the thread is ended by a
+// forced unwind out of that code, without the lock: nothing is released then.
 class GilState {
  public:
   GilState() : state_(PyGILState_Ensure()) {}
-  ~GilState() { PyGILState_Release(state_); }
+  ~GilState() {
+    if (this_thread_holds_gil()) PyGILState_Release(state_);
+  }
   GilState(const GilState&) = delete;
   GilState& operator=(const GilState&) = delete;
 

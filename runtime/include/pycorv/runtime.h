@@ -277,12 +277,21 @@ struct BodyContext {
   const char* self_text;      // `self`'s type as messages show it
 };
 
+// Whether this thread holds the interpreter lock. False while a thread is
+// being ended by the interpreter at exit (it unwinds from an attempt to take
+// the lock): RAII guards then must not touch Python.
+inline bool this_thread_holds_gil() {
+  return PyGILState_Check() != 0;
+}
+
 // Releases the interpreter lock for the duration of a native call; its
-// destructor takes the lock back even when the call throws.
+// destructor takes the lock back even when the call throws. Taking it back
+// after the interpreter began to exit ends the thread by a forced unwind, which
+// must leave this destructor: hence noexcept(false).
 class GilRelease {
  public:
   GilRelease() : state_(PyEval_SaveThread()) {}
-  ~GilRelease() {
+  ~GilRelease() noexcept(false) {
     if (state_) PyEval_RestoreThread(state_);
   }
   GilRelease(const GilRelease&) = delete;

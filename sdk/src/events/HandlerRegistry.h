@@ -5,6 +5,8 @@
 
 #include "Corvex/EventHandler.h"
 
+#include <cxxabi.h>
+
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -88,6 +90,14 @@ void HandlerRegistry::ForEach(Fn&& fn)
         try
         {
             fn(registration);
+        }
+        catch (abi::__forced_unwind&)
+        {
+            // The thread is being ended (a host interpreter exiting under a
+            // handler): the unwind must go on, and whoever waits for this call
+            // to finish must not wait for ever.
+            End(id);
+            throw;
         }
         catch (const std::exception& e)
         {

@@ -2,6 +2,8 @@
 // protocol and turning the SDK's exception into CorvexException.
 #pragma once
 
+#include <cxxabi.h>
+
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -30,16 +32,32 @@ inline void translate_sdk_exception(const Corvex::Exception& e) {
 }
 
 // Runs `call` under the protocol; false with the Python error set when it threw.
+// A native exception is caught while the lock is released and raised again
+// once it is taken back, so taking it back never happens during unwinding: at
+// interpreter exit that step ends the thread with a forced unwind, which must
+// be the only unwind under way. Forced unwinds always pass through.
 template <int Mode, class Call>
 bool invoke(Call&& call) {
   try {
     if constexpr ((Mode & KeepGil) != 0) {
       call();
     } else {
-      rt::GilRelease released;
-      call();
+      std::exception_ptr failure;
+      {
+        rt::GilRelease released;
+        try {
+          call();
+        } catch (abi::__forced_unwind&) {
+          throw;
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      }
+      if (failure) std::rethrow_exception(failure);
     }
     return true;
+  } catch (abi::__forced_unwind&) {
+    throw;
   } catch (const Corvex::Exception& e) {
     if constexpr ((Mode & IndexErrors) != 0)
       PyErr_SetString(PyExc_IndexError, "Index out of bounds");
