@@ -1,11 +1,11 @@
 """Command line: python -m bindgen --module _PyCorv --proxy PyCorv --out DIR
---include-dir sdk/include [--units 4] [--no-numpy] decl files..."""
+--py-out DIR --include-dir sdk/include [--units 4] [--no-numpy] decl files..."""
 
 import argparse
-import os
 import sys
 
-from . import build, emit_cpp, emit_py, model, parse
+from .generate import generate, write_all
+from .model import DeclError
 
 
 def main(argv=None):
@@ -21,23 +21,17 @@ def main(argv=None):
     ap.add_argument("--no-numpy", action="store_true", help="skip the NumPy import at start-up")
     ap.add_argument("decls", nargs="+")
     args = ap.parse_args(argv)
-
-    module = model.Module(args.module)
-    module.include_dirs = args.include_dir
     try:
-        for path in args.decls:
-            parse.parse_file(path, module)
-        builder = build.Builder(module).run()
-        options = {"no_numpy": args.no_numpy, "include_dirs": args.include_dir}
-        emitter = emit_cpp.CppEmitter(builder, args.module, options)
-        emitter.write(args.out, args.units)
-        py = emit_py.PyEmitter(builder, args.proxy, args.module, args.include_dir)
-        os.makedirs(args.py_out, exist_ok=True)
-        emit_cpp.write_if_changed(os.path.join(args.py_out, args.proxy + ".py"), py.proxy())
-        emit_cpp.write_if_changed(os.path.join(args.py_out, args.proxy + ".pyi"), py.stubs())
-    except (parse.DeclError, ValueError, KeyError, FileNotFoundError) as e:
+        cpp, proxy = generate(
+            args.module, args.proxy, args.decls, args.include_dir, args.units, args.no_numpy
+        )
+    except DeclError as e:
+        print("%s" % e, file=sys.stderr)
+        return 1
+    except (OSError, KeyError) as e:
         print("bindgen: error: %s" % e, file=sys.stderr)
         return 1
+    write_all([(args.out, cpp), (args.py_out, proxy)])
     return 0
 
 

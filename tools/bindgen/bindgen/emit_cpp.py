@@ -1,7 +1,6 @@
 """C++ emission: wrapper translation units, the method table with docstrings,
 the type table with its cast lists, the constant table and module start-up."""
 
-import os
 import re
 
 from .build import descendants
@@ -206,7 +205,6 @@ class CppEmitter:
 
     def call_expression(self, form, call_args):
         fn = form.member
-        target = "(*self_)" if form.forward else None
         if form.call:
             expr = form.call
             selfexpr = "((*v0).operator->())" if form.forward else "v0"
@@ -222,7 +220,6 @@ class CppEmitter:
         if form.kind == "free":
             ns = fn.namespace + "::" if fn.namespace else ""
             return "%s%s(%s)" % (ns, fn.name, args)
-        del target
         obj = "(*v0)->" if form.forward else "v0->"
         return "%s%s(%s)" % (obj, fn.name, args)
 
@@ -1048,9 +1045,11 @@ class CppEmitter:
         lines.append(
             "  pycorv::rt::install_constants(d, module_constants, sizeof(module_constants) / sizeof(module_constants[0]));"
         )
-        if "exception" not in hooked:
+        exception = self.m.options.get("exception")
+        if exception and "exception" not in hooked:
             lines.append(
-                '  pycorv::rt::create_exception_class(d, "%s.CorvexException");' % self.module_name
+                "  pycorv::rt::create_exception_class(d, %s);"
+                % c_string("%s.%s" % (self.module_name, exception))
             )
         lines.append("  pycorv::rt::enable_threads();")
         lines.append("  return m;")
@@ -1078,8 +1077,8 @@ class CppEmitter:
                 name = item[1]
                 if name == "exception":
                     lines.append(
-                        'static void hook_exception(PyObject* d) { pycorv::rt::create_exception_class(d, "%s.CorvexException"); }'
-                        % self.module_name
+                        "static void hook_exception(PyObject* d) { pycorv::rt::create_exception_class(d, %s); }"
+                        % c_string("%s.%s" % (self.module_name, self.m.options["exception"]))
                     )
                 else:
                     lines.append(
@@ -1101,8 +1100,8 @@ class CppEmitter:
         self.constant_count = len(entries)
         return lines
 
-    def write(self, outdir, units):
-        os.makedirs(outdir, exist_ok=True)
+    def files(self, units):
+        """Every C++ file of the module: name -> text."""
         director_decls, director_defs = self.director_classes()
         files = {
             "module_wrappers.h": self.header(),
@@ -1112,8 +1111,7 @@ class CppEmitter:
         }
         for i, code in enumerate(self.wrapper_units(units)):
             files["wrappers_%d.cpp" % i] = code
-        for name, text in files.items():
-            write_if_changed(os.path.join(outdir, name), text)
+        return files
 
 
 def overridables(cls):
@@ -1131,19 +1129,10 @@ def is_overridable(form):
 
 
 def is_abstract(cls):
-    return cls.has("abstract") or any(m.pure for m in overridables(cls))
+    return any(m.pure for m in overridables(cls))
 
 
 def sub_mangled(cls):
     from .model import mangle_name
 
     return mangle_name(cls.name)
-
-
-def write_if_changed(path, text):
-    if os.path.exists(path):
-        with open(path, encoding="utf-8") as f:
-            if f.read() == text:
-                return
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text)

@@ -1,13 +1,32 @@
 """The declared surface: classes, functions, data members, constants, and the
 analysis of declared type texts into conversion kinds."""
 
+import difflib
 import re
+
+
+class DeclError(Exception):
+    """A mistake in a declaration file, reported as 'file:line: message'."""
+
+
+def did_you_mean(word, choices):
+    close = difflib.get_close_matches(word, sorted(choices), n=1, cutoff=0.6)
+    return " (did you mean %r?)" % close[0] if close else ""
+
+
+# Options a declaration file's `module { ... }` block may set.
+MODULE_OPTIONS = {
+    "exception": "the Python exception class SDK errors raise (none: RuntimeError)",
+    "node_pointer": "the element type of lists that forwarded members return (forward_as_list)",
+    "proxy_doc": "the proxy module's docstring",
+}
 
 
 class Param:
     def __init__(self, name, type_text, default, attrs):
         self.name, self.type_text, self.default, self.attrs = name, type_text, default, attrs
-        self.type = None  # TypeInfo, set by Module.resolve
+        self.type = None  # TypeInfo, set when the wrapper is built
+        self.where = ""  # file:line of the declaration
 
     @property
     def from_python(self):
@@ -27,6 +46,7 @@ class Function:
         self.result = None  # TypeInfo
         self.virtual = False  # overridable from Python in a director class
         self.pure = False
+        self.where = ""
 
     @property
     def python_name(self):
@@ -37,6 +57,7 @@ class DataMember:
     def __init__(self, name, type_text, attrs, array=None):
         self.name, self.type_text, self.attrs, self.array = name, type_text, attrs, array
         self.type = None
+        self.where = ""
 
 
 class Class:
@@ -49,6 +70,7 @@ class Class:
         self.members = []
         self.opaque = False
         self.base_classes = []  # resolved Class objects
+        self.where = ""
 
     @property
     def short_name(self):
@@ -69,16 +91,20 @@ class Class:
 class Variable:
     def __init__(self, name, type_text, expr, attrs):
         self.name, self.type_text, self.expr, self.attrs = name, type_text, expr, attrs
+        self.where = ""
 
 
 class ConstantGroup:
     def __init__(self, kind, name, prefix="", value=None):
         self.kind, self.name, self.prefix, self.value = kind, name, prefix, value
+        self.where = ""
 
 
 class Instantiation:
     def __init__(self, template, argument, python_name):
         self.template, self.argument, self.python_name = template, argument, python_name
+        self.attrs = {}
+        self.where = ""
 
 
 # ---------------------------------------------------------------------------
@@ -110,6 +136,17 @@ INT_RANGES = {
     "size_t": ("unsigned", 0, 2**64 - 1),
     "intptr_t": ("signed", -(2**63), 2**63 - 1),
 }
+# Types every declaration may name without declaring them.
+FUNDAMENTAL = set(INT_RANGES) | {
+    "bool",
+    "char",
+    "double",
+    "float",
+    "void",
+    "PyObject",
+    "std::string",
+}
+
 # How a shown spelling compiles where it is not C++ on this platform.
 BUILTIN_SPELLINGS = {"__int64": "int64_t", "unsigned __int64": "uint64_t"}
 
@@ -245,6 +282,7 @@ class Module:
 
     def __init__(self, name):
         self.name = name
+        self.options = {}  # from `module { ... }`: see MODULE_OPTIONS
         self.includes = []
         self.spellings = dict(BUILTIN_SPELLINGS)
         self.typedefs = {}  # qualified alias -> target text
@@ -340,7 +378,12 @@ class Module:
         return out
 
     # -- type analysis ---------------------------------------------------------
-    def analyse(self, text, scope="", owner=None, param=False):
+    def known_names(self):
+        names = set(FUNDAMENTAL) | set(self.classes) | set(self.enums) | set(self.typedefs)
+        return names | {n.rsplit("::", 1)[-1] for n in names}
+
+    def analyse(self, text, scope="", owner=None, param=False, where=None):
+        """Analyse a declared type text; a type nobody declared is an error at `where`."""
         info = TypeInfo(text)
         base, const, levels, ref = split_type(text)
         info.base, info.const, info.levels, info.ref = base, const, levels, ref
@@ -373,6 +416,16 @@ class Module:
                 info.kind = base
                 return info
         canonical, aliases, kind, cls, extra = self.canonical(base, scope)
+        if kind is None and canonical not in FUNDAMENTAL:
+            raise DeclError(
+                "%s: unknown type %r in %r: declare it (class, enum or typedef) first%s"
+                % (
+                    where or "<declarations>",
+                    canonical,
+                    text,
+                    did_you_mean(canonical, self.known_names()),
+                )
+            )
         levels += extra
         info.levels = levels
         if kind == "enum" and levels == 0:

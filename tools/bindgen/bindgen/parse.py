@@ -24,8 +24,89 @@ TOKEN = re.compile(
 )
 
 
-class DeclError(Exception):
-    pass
+DeclError = model.DeclError
+did_you_mean = model.did_you_mean
+
+
+# Where each attribute may stand and what it takes: (places, fewest and most
+# arguments (None: any number), argument kind). Kinds: "string" for a quoted
+# text, "name" for a C++ name, None for either.
+CLASS, TEMPLATE, FUNCTION, DATA, PARAM, TYPEDEF = (
+    "class",
+    "template",
+    "function",
+    "data member",
+    "parameter",
+    "typedef",
+)
+ATTRIBUTES = {
+    # classes (and the instantiations that make them)
+    "text_form": ({CLASS, TEMPLATE}, 0, 0, None),
+    "director": ({CLASS, TEMPLATE}, 0, 0, None),
+    "director_cleanup": ({CLASS, TEMPLATE}, 1, 1, "string"),
+    "forward": ({CLASS, TEMPLATE}, 1, 1, "name"),
+    "forward_prefix": ({CLASS, TEMPLATE}, 1, 1, "name"),
+    "forward_as_list": ({CLASS, TEMPLATE}, 1, None, "name"),
+    "shown": ({CLASS, TEMPLATE}, 1, 1, "string"),
+    "cpp": ({CLASS, TEMPLATE}, 1, 1, "string"),
+    "readable": ({CLASS, TEMPLATE}, 1, None, "string"),
+    "readable_shown": ({CLASS, TEMPLATE}, 0, 0, None),
+    "named_instances": ({TEMPLATE}, 0, 0, None),
+    "python_name": ({CLASS, TEMPLATE, FUNCTION}, 1, 1, None),
+    "doc": ({CLASS, TEMPLATE, FUNCTION}, 1, 1, "string"),
+    # functions and members
+    "call": ({FUNCTION}, 1, 1, "string"),
+    "native": ({FUNCTION}, 1, 1, "string"),
+    "index_error": ({FUNCTION}, 0, 0, None),
+    "keep_gil": ({FUNCTION}, 0, 0, None),
+    "new_object": ({FUNCTION}, 0, 0, None),
+    "body": ({FUNCTION}, 1, 1, "name"),
+    "result_doc": ({FUNCTION}, 1, 1, "string"),
+    "protected": ({FUNCTION}, 0, 0, None),
+    # data members
+    "get": ({DATA}, 1, 1, "string"),
+    "readonly": ({DATA}, 0, 0, None),
+    # parameters
+    "global": ({PARAM}, 0, 0, None),
+    "not_null": ({PARAM}, 0, 0, None),
+    "check": ({PARAM}, 1, 1, "name"),
+    "proto": ({PARAM}, 1, 1, "string"),
+    "out": ({PARAM}, 0, 0, None),
+    "list": ({PARAM}, 0, 1, "string"),
+    "hide_default": ({PARAM}, 0, 0, None),
+    # typedefs
+    "descriptor": ({TYPEDEF}, 0, 0, None),
+}
+
+# Statements, for hints on a misspelt one.
+STATEMENTS = (
+    "include",
+    "namespace",
+    "spell",
+    "typedef",
+    "enum",
+    "class",
+    "struct",
+    "template",
+    "instantiate",
+    "constants",
+    "variable",
+    "module",
+)
+
+
+class Attrs(dict):
+    """Attribute name -> arguments, remembering where each was written and
+    what kind of token each argument was."""
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.lines = {}
+        self.kinds = {}
+
+
+def plural(n, word):
+    return "%d %s%s" % (n, word, "" if n == 1 else "s")
 
 
 class Token:
@@ -107,81 +188,154 @@ class Parser:
 
     # -- attributes ----------------------------------------------------------
     def attributes(self):
-        attrs = {}
+        attrs = Attrs()
         while self.accept("[["):
             while True:
-                name = self.expect_kind("name").text
-                args = []
+                name_tok = self.expect_kind("name")
+                name = name_tok.text
+                args, kinds = [], []
                 if self.accept("("):
-                    current = None
+                    current, kind = None, None
                     while True:
                         tok = self.next()
+                        if tok.kind == "eof":
+                            raise self.error("unterminated attribute %r" % name, name_tok)
                         if tok.text in (",", ")") and tok.kind == "punct":
                             if current is not None:
                                 args.append(current)
-                            current = None
+                                kinds.append(kind)
+                            current, kind = None, None
                             if tok.text == ")":
                                 break
                         elif tok.kind == "string":
+                            kind = "string" if current is None else "name"
                             current = (current or "") + unquote(tok.text)
                         else:
+                            kind = "name"
                             current = (current or "") + tok.text
+                if name in attrs:
+                    raise self.error("attribute %r given twice" % name, name_tok)
                 attrs[name] = args
+                attrs.lines[name] = name_tok.line
+                attrs.kinds[name] = kinds
                 if not self.accept(","):
                     break
             self.expect("]]")
         return attrs
+
+    def check_attributes(self, attrs, place):
+        """Each attribute must be one this place takes, with the arguments it takes."""
+        for name, args in attrs.items():
+            where = "%s:%d" % (self.filename, attrs.lines.get(name, self.peek().line))
+            if name not in ATTRIBUTES:
+                raise DeclError(
+                    "%s: unknown attribute %r%s" % (where, name, did_you_mean(name, ATTRIBUTES))
+                )
+            places, fewest, most, kind = ATTRIBUTES[name]
+            if place not in places:
+                fitting = [n for n, spec in ATTRIBUTES.items() if place in spec[0]]
+                raise DeclError(
+                    "%s: attribute %r does not apply to a %s (it applies to: %s)%s"
+                    % (where, name, place, ", ".join(sorted(places)), did_you_mean(name, fitting))
+                )
+            if len(args) < fewest or (most is not None and len(args) > most):
+                if fewest == most:
+                    wanted = plural(fewest, "argument") if fewest else "no arguments"
+                elif most is None:
+                    wanted = "at least " + plural(fewest, "argument")
+                else:
+                    wanted = "%d to %d arguments" % (fewest, most)
+                raise DeclError(
+                    "%s: attribute %r takes %s, given %d" % (where, name, wanted, len(args))
+                )
+            for arg, arg_kind in zip(args, attrs.kinds.get(name, [])):
+                if kind == "string" and arg_kind != "string":
+                    raise DeclError(
+                        '%s: attribute %r takes a quoted text, e.g. %s("%s")'
+                        % (where, name, name, arg)
+                    )
+                if kind == "name" and arg_kind != "name":
+                    raise DeclError(
+                        "%s: attribute %r takes a C++ name, not a quoted text, e.g. %s(%s)"
+                        % (where, name, name, arg)
+                    )
+
+    def no_attributes(self, attrs, what):
+        if attrs:
+            name = next(iter(attrs))
+            raise DeclError(
+                "%s:%d: attribute %r does not apply to %s"
+                % (self.filename, attrs.lines.get(name, self.peek().line), name, what)
+            )
 
     # -- statements ----------------------------------------------------------
     def parse(self):
         self.block(namespace="", container=None, until="eof")
 
     def block(self, namespace, container, until):
+        opening = self.tokens[self.i - 1]
         while self.peek().kind != until and self.peek().text != until:
+            if self.peek().kind == "eof":
+                raise self.error("'{' is never closed", opening)
             self.statement(namespace, container)
         self.next()
+
+    def where(self, tok):
+        return "%s:%d" % (self.filename, tok.line)
 
     def statement(self, namespace, container):
         attrs = self.attributes()
         tok = self.peek()
-        if tok.text == "include" and container is None:
+        top = container is None
+        if tok.text == "include" and top:
+            self.no_attributes(attrs, "an include")
             self.next()
             self.module.includes.append(unquote(self.expect_kind("string").text))
             self.expect(";")
-        elif tok.text == "namespace" and container is None:
+        elif tok.text == "namespace" and top:
+            self.no_attributes(attrs, "a namespace")
             self.next()
             name = self.qualified_name()
             self.expect("{")
             self.block(name if not namespace else namespace + "::" + name, None, "}")
-        elif tok.text == "spell" and container is None:
+        elif tok.text == "spell" and top:
+            self.no_attributes(attrs, "a spelling")
             self.next()
             shown = unquote(self.expect_kind("string").text)
             compiled = unquote(self.expect_kind("string").text)
             self.module.spellings[shown] = compiled
             self.expect(";")
-        elif tok.text == "typedef" and container is None:
+        elif tok.text == "typedef" and top:
+            self.check_attributes(attrs, TYPEDEF)
             self.next()
             start = self.i
             end = start
             while self.tokens[end].text != ";":
+                if self.tokens[end].kind == "eof":
+                    raise self.error("typedef without ';'", tok)
                 end += 1
             alias_start = end - 1  # the alias may be qualified: walk back over name(::name)*
             while alias_start - 2 >= start and self.tokens[alias_start - 1].text == "::":
                 alias_start -= 2
+            if alias_start <= start or self.tokens[alias_start].kind != "name":
+                raise self.error("a typedef names a type and then its alias", tok)
             target = " ".join(
                 self.source[self.tokens[start].pos : self.tokens[alias_start].pos].split()
             )
             alias = "".join(t.text for t in self.tokens[alias_start:end])
             self.i = end + 1
             self.module.add_typedef(qualify(namespace, alias), target, attrs)
-        elif tok.text == "enum" and container is None:
+        elif tok.text == "enum" and top:
+            self.no_attributes(attrs, "an enumeration")
             self.next()
             name = self.qualified_name()
             self.expect(";")
             self.module.add_enum(qualify(namespace, name) if "::" not in name else name)
         elif tok.text == "class" or tok.text == "struct":
+            self.check_attributes(attrs, CLASS)
             self.class_statement(namespace, attrs, template_param=None)
         elif tok.text == "template":
+            self.check_attributes(attrs, TEMPLATE)
             self.next()
             self.expect("<")
             params, defaults = [], {}
@@ -193,15 +347,20 @@ class Parser:
                 if not self.accept(","):
                     break
             self.expect(">")
+            if self.peek().text not in ("class", "struct"):
+                raise self.error("a template declares a class")
             cls = self.class_statement(namespace, attrs, template_param=params)
             cls.template_defaults = defaults
         elif tok.text == "instantiate":
+            self.check_attributes(attrs, CLASS)
             self.next()
             template = self.qualified_name()
             self.expect("<")
             start = self.peek()
             depth = 0
             while not (self.peek().text == ">" and depth == 0):
+                if self.peek().kind == "eof" or self.peek().text == ";":
+                    raise self.error("template arguments without a closing '>'", tok)
                 depth += {"<": 1, ">": -1}.get(self.next().text, 0)
             argument = self.text_between(start, self.peek())
             self.expect(">")
@@ -215,36 +374,63 @@ class Parser:
                 python_name,
             )
             inst.attrs = attrs
+            inst.where = self.where(tok)
             self.module.instantiations.append(inst)
-        elif tok.text == "constants" and container is None:
+        elif tok.text == "constants" and top:
+            self.no_attributes(attrs, "a constants block")
             self.next()
             self.expect("{")
             self.constants_block()
-        elif tok.text == "variable" and container is None:
+        elif tok.text == "module" and top:
+            self.no_attributes(attrs, "the module block")
+            self.next()
+            self.expect("{")
+            self.module_block()
+        elif tok.text == "variable" and top:
+            self.no_attributes(attrs, "a variable")
             self.next()
             name = self.expect_kind("name").text
             start = self.peek()
             while self.peek().text != "=":
+                if self.peek().kind == "eof" or self.peek().text == ";":
+                    raise self.error("a variable reads 'variable NAME TYPE = EXPRESSION;'", tok)
                 self.next()
             type_text = self.text_between(start, self.peek())
+            if not type_text:
+                raise self.error("variable %r has no type" % name, tok)
             self.expect("=")
             start = self.peek()
             while self.peek().text != ";":
+                if self.peek().kind == "eof":
+                    raise self.error("variable %r without ';'" % name, tok)
                 self.next()
             expr = self.text_between(start, self.peek())
             self.expect(";")
-            self.module.variables.append(model.Variable(name, type_text, expr, attrs))
+            var = model.Variable(name, type_text, expr, attrs)
+            var.where = self.where(tok)
+            self.module.variables.append(var)
         else:
             self.member(namespace, container, attrs)
 
+    def unknown_statement(self, tok):
+        if tok.kind == "name":
+            return DeclError(
+                "%s: unknown statement %r%s"
+                % (self.where(tok), tok.text, did_you_mean(tok.text, STATEMENTS))
+            )
+        return self.error("expected a declaration", tok)
+
     def class_statement(self, namespace, attrs, template_param):
-        self.next()  # class / struct
+        first = self.next()  # class / struct
         name = self.qualified_name()
         if self.peek().text == "<":  # an opaque template instance, e.g. shared_ptr< X >
             start = self.peek()
             depth = 0
             while True:
-                depth += {"<": 1, ">": -1}.get(self.next().text, 0)
+                tok = self.next()
+                if tok.kind == "eof":
+                    raise self.error("template arguments without a closing '>'", start)
+                depth += {"<": 1, ">": -1}.get(tok.text, 0)
                 if depth == 0:
                     break
             name += self.text_between(start, self.peek())
@@ -257,21 +443,31 @@ class Parser:
                 start = self.peek()
                 depth = 0
                 while not (depth == 0 and self.peek().text in (",", "{", ";")):
+                    if self.peek().kind == "eof":
+                        raise self.error("class %s is not closed" % name, first)
                     depth += {"<": 1, ">": -1}.get(self.next().text, 0)
                 bases.append((self.text_between(start, self.peek()), virtual))
                 if not self.accept(","):
                     break
         cls = model.Class(qualify(namespace, name), bases, attrs, template_param)
+        cls.where = self.where(first)
         if self.accept("{"):
             self.block(namespace, cls, "}")
         else:
             cls.opaque = True
+            if attrs:
+                self.no_attributes(attrs, "a class declared without a body")
         self.expect(";")
-        self.module.add_class(cls)
+        try:
+            self.module.add_class(cls)
+        except ValueError as e:
+            raise DeclError("%s: %s" % (cls.where, e)) from None
         return cls
 
     def member(self, namespace, container, attrs):
         start = self.peek()
+        if start.kind != "name":
+            raise self.unknown_statement(start)
         is_static = bool(self.accept("static"))
         is_virtual = bool(self.accept("virtual"))
         if is_static or is_virtual:
@@ -283,6 +479,8 @@ class Parser:
             tok = self.tokens[j]
             if tok.kind == "eof":
                 raise self.error("unterminated declaration", start)
+            if tok.text in ("{", "}") and tok.kind == "punct":
+                raise self.unknown_statement(start)
             if tok.text == "<":
                 depth += 1
             elif tok.text == ">":
@@ -291,10 +489,12 @@ class Parser:
                 break
             j += 1
         name_tok = self.tokens[j - 1]
-        # 'operator' names are written with their Python spelling (__eq__ and the like).
+        if j == self.i or name_tok.kind != "name":
+            raise self.unknown_statement(start)
         type_text = " ".join(self.source[start.pos : name_tok.pos].split())
         self.i = j
         name = name_tok.text
+        where = self.where(name_tok)
         if self.accept("("):
             params = self.params()
             is_const = bool(self.accept("const"))
@@ -303,15 +503,19 @@ class Parser:
                 self.expect("0")
                 is_pure = True
             self.expect(";")
+            self.check_attributes(attrs, FUNCTION)
             if container is not None and name == container.short_name and not type_text:
-                container.members.append(
-                    model.Function("__init__", None, params, attrs, kind="ctor")
-                )
+                fn = model.Function("__init__", None, params, attrs, kind="ctor")
             elif container is not None and name == "~" + container.short_name:
-                container.members.append(
-                    model.Function("__del__", None, params, attrs, kind="dtor")
-                )
+                fn = model.Function("__del__", None, params, attrs, kind="dtor")
             else:
+                if not type_text:
+                    if name.startswith("~") or container is None:
+                        raise self.unknown_statement(start)
+                    raise DeclError(
+                        "%s: %r has no result type (a constructor is named %r)"
+                        % (where, name, container.short_name)
+                    )
                 fn = model.Function(
                     name,
                     type_text,
@@ -322,16 +526,24 @@ class Parser:
                     namespace=namespace,
                 )
                 fn.virtual, fn.pure = is_virtual, is_pure
-                (container.members if container else self.module.functions).append(fn)
+            fn.where = where
+            (container.members if container else self.module.functions).append(fn)
         else:
+            if container is None:
+                if not type_text:
+                    raise self.unknown_statement(start)
+                raise self.error("data members belong to a class", name_tok)
+            if not type_text:
+                raise self.unknown_statement(start)
             array = None
             if self.accept("["):
                 array = self.expect_kind("number").text
                 self.expect("]")
             self.expect(";")
-            if container is None:
-                raise self.error("data members belong to a class", name_tok)
-            container.members.append(model.DataMember(name, type_text, attrs, array))
+            self.check_attributes(attrs, DATA)
+            member = model.DataMember(name, type_text, attrs, array)
+            member.where = where
+            container.members.append(member)
 
     def params(self):
         params = []
@@ -339,25 +551,32 @@ class Parser:
             return params
         while True:
             attrs = self.attributes()
+            self.check_attributes(attrs, PARAM)
             start = self.peek()
             depth = 0
             while not (depth == 0 and self.peek().text in (",", ")", "=")):
+                if self.peek().kind == "eof" or self.peek().text in (";", "{", "}"):
+                    raise self.error("parameter list without ')'", start)
                 depth += {"<": 1, ">": -1, "(": 1}.get(self.peek().text, 0)
                 if self.peek().text == ")" and depth > 0:
                     depth -= 1
                 self.next()
-            end = self.peek()
             name_tok = self.tokens[self.i - 1]
             type_text = " ".join(self.source[start.pos : name_tok.pos].split())
+            if name_tok.kind != "name" or not type_text:
+                raise self.error("a parameter needs a type and a name", start)
             default = None
             if self.accept("="):
                 dstart = self.peek()
                 depth = 0
                 while not (depth == 0 and self.peek().text in (",", ")")):
+                    if self.peek().kind == "eof" or self.peek().text == ";":
+                        raise self.error("parameter list without ')'", dstart)
                     depth += {"(": 1, ")": -1}.get(self.next().text, 0)
                 default = self.text_between(dstart, self.peek())
-            params.append(model.Param(name_tok.text, type_text, default, attrs))
-            del end
+            param = model.Param(name_tok.text, type_text, default, attrs)
+            param.where = self.where(name_tok)
+            params.append(param)
             if self.accept(")"):
                 return params
             self.expect(",")
@@ -382,7 +601,9 @@ class Parser:
             elif tok.text == "hook":
                 name = self.expect_kind("name").text
                 self.expect(";")
-                self.module.constants.append(model.ConstantGroup("hook", name))
+                group = model.ConstantGroup("hook", name)
+                group.where = self.where(tok)
+                self.module.constants.append(group)
             elif tok.text == "constant":
                 name = self.expect_kind("name").text
                 self.expect("=")
@@ -394,8 +615,36 @@ class Parser:
                     )
                 else:
                     self.module.constants.append(model.ConstantGroup("int", name, value=value.text))
+            elif tok.kind == "eof":
+                raise self.error("constants block without '}'", tok)
             else:
-                raise self.error("unknown constants statement", tok)
+                words = ("enum", "enums", "hook", "constant")
+                raise DeclError(
+                    "%s: unknown constants statement %r%s"
+                    % (self.where(tok), tok.text, did_you_mean(tok.text, words))
+                )
+
+    def module_block(self):
+        """Options of the module: `module { exception "Name"; ... }`."""
+        while not self.accept("}"):
+            tok = self.next()
+            if tok.kind == "eof":
+                raise self.error("module block without '}'", tok)
+            if tok.text not in model.MODULE_OPTIONS:
+                raise DeclError(
+                    "%s: unknown module option %r%s"
+                    % (self.where(tok), tok.text, did_you_mean(tok.text, model.MODULE_OPTIONS))
+                )
+            value = self.next()
+            if value.kind != "string":
+                raise DeclError(
+                    '%s: module option %r takes a quoted text, e.g. %s "..."'
+                    % (self.where(tok), tok.text, tok.text)
+                )
+            if tok.text in self.module.options:
+                raise DeclError("%s: module option %r given twice" % (self.where(tok), tok.text))
+            self.module.options[tok.text] = unquote(value.text)
+            self.expect(";")
 
 
 def qualify(namespace, name):

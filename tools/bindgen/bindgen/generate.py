@@ -1,0 +1,39 @@
+"""One generator run: declaration files in, every output file's text out.
+Nothing is written until the whole run succeeded."""
+
+import os
+
+from . import build, emit_cpp, emit_py, model, parse
+
+
+def generate(module_name, proxy_name, decl_paths, include_dirs=(), units=4, no_numpy=False):
+    """Returns ({C++ file name: text}, {proxy file name: text}); raises
+    DeclError (or FileNotFoundError for a missing file) on a mistake."""
+    module = model.Module(module_name)
+    module.include_dirs = list(include_dirs)
+    for path in decl_paths:
+        parse.parse_file(path, module)
+    builder = build.Builder(module).run()
+    options = {"no_numpy": no_numpy, "include_dirs": list(include_dirs)}
+    cpp = emit_cpp.CppEmitter(builder, module_name, options).files(units)
+    py = emit_py.PyEmitter(builder, proxy_name, module_name, list(include_dirs))
+    proxy = {proxy_name + ".py": py.proxy(), proxy_name + ".pyi": py.stubs()}
+    return cpp, proxy
+
+
+def write_all(outputs):
+    """Writes [(folder, {name: text})], leaving files whose text is unchanged
+    alone (so the build does not recompile them)."""
+    for folder, files in outputs:
+        os.makedirs(folder, exist_ok=True)
+        for name, text in files.items():
+            write_if_changed(os.path.join(folder, name), text)
+
+
+def write_if_changed(path, text):
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
