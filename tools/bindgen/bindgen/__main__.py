@@ -2,9 +2,10 @@
 --py-out DIR --include-dir sdk/include [--units 4] [--no-numpy] decl files..."""
 
 import argparse
+import os
 import sys
 
-from .generate import generate, write_all
+from .generate import depfile_text, generate, write_all
 from .model import DeclError
 
 
@@ -19,10 +20,11 @@ def main(argv=None):
     )
     ap.add_argument("--units", type=int, default=4, help="number of wrapper translation units")
     ap.add_argument("--no-numpy", action="store_true", help="skip the NumPy import at start-up")
+    ap.add_argument("--depfile", help="write the files read, for the build tool, here")
     ap.add_argument("decls", nargs="+")
     args = ap.parse_args(argv)
     try:
-        cpp, proxy = generate(
+        cpp, proxy, inputs = generate(
             args.module, args.proxy, args.decls, args.include_dir, args.units, args.no_numpy
         )
     except DeclError as e:
@@ -32,6 +34,16 @@ def main(argv=None):
         print("bindgen: error: %s" % e, file=sys.stderr)
         return 1
     write_all([(args.out, cpp), (args.py_out, proxy)])
+    if args.depfile:
+        target = os.path.join(args.out, "module.cpp")
+        write_all(
+            [
+                (
+                    os.path.dirname(args.depfile) or ".",
+                    {os.path.basename(args.depfile): depfile_text(target, inputs)},
+                )
+            ]
+        )
     return 0
 
 

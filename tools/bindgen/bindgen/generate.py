@@ -7,8 +7,8 @@ from . import build, emit_cpp, emit_py, model, parse
 
 
 def generate(module_name, proxy_name, decl_paths, include_dirs=(), units=4, no_numpy=False):
-    """Returns ({C++ file name: text}, {proxy file name: text}); raises
-    DeclError (or FileNotFoundError for a missing file) on a mistake."""
+    """Returns ({C++ file name: text}, {proxy file name: text}, [files read]);
+    raises DeclError (or OSError for a missing file) on a mistake."""
     module = model.Module(module_name)
     module.include_dirs = list(include_dirs)
     for path in decl_paths:
@@ -18,7 +18,16 @@ def generate(module_name, proxy_name, decl_paths, include_dirs=(), units=4, no_n
     cpp = emit_cpp.CppEmitter(builder, module_name, options).files(units)
     py = emit_py.PyEmitter(builder, proxy_name, module_name, list(include_dirs))
     proxy = {proxy_name + ".py": py.proxy(), proxy_name + ".pyi": py.stubs()}
-    return cpp, proxy
+    return cpp, proxy, list(decl_paths) + module.inputs
+
+
+def depfile_text(target, inputs):
+    """A make-style dependency line: the build reruns the generator when any input changes."""
+
+    def escape(path):
+        return os.path.abspath(path).replace(" ", "\\ ")
+
+    return "%s: %s\n" % (escape(target), " ".join(escape(p) for p in inputs))
 
 
 def write_all(outputs):

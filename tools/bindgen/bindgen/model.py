@@ -14,6 +14,49 @@ def did_you_mean(word, choices):
     return " (did you mean %r?)" % close[0] if close else ""
 
 
+class Attrs(dict):
+    """Attribute name -> arguments, remembering where each was written and
+    what kind of token each argument was."""
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.lines = {}
+        self.kinds = {}
+
+
+class FeatureBinding:
+    """A feature table and how its features are declared: member type text
+    per kind ($type: the enumeration type) and the getter expression ($name)."""
+
+    def __init__(self, table, types, get):
+        self.table, self.types, self.get = table, types, get
+
+
+# C++ operators a class declares: symbol -> (Python name, native call by
+# parameter count, what the operator takes).
+OPERATORS = {
+    "==": ("__eq__", {1: "*$self == $1"}, "one parameter"),
+    "!=": ("__ne__", {1: "*$self != $1"}, "one parameter"),
+    "<": ("__lt__", {1: "*$self < $1"}, "one parameter"),
+    ">": ("__gt__", {1: "*$self > $1"}, "one parameter"),
+    "<=": ("__le__", {1: "*$self <= $1"}, "one parameter"),
+    ">=": ("__ge__", {1: "*$self >= $1"}, "one parameter"),
+    "[]": ("__getitem__", {1: "(*$self)[$1]"}, "one parameter"),
+    "()": ("__call__", None, "any parameters"),
+    "*": ("__ref__", {0: "**$self"}, "no parameters (the dereference)"),
+    "->": ("__deref__", {0: "$self->operator->()"}, "no parameters"),
+    "bool": ("__nonzero__", {0: "static_cast<bool>(*$self)"}, "no parameters"),
+}
+
+
+def operator_call(symbol, count):
+    """(Python name, native call or None when the operator takes no `count` parameters)."""
+    python_name, calls, _ = OPERATORS[symbol]
+    if calls is None:  # the call operator takes what it is declared with
+        return python_name, "(*$self)(%s)" % ", ".join("$%d" % i for i in range(1, count + 1))
+    return python_name, calls.get(count)
+
+
 # Options a declaration file's `module { ... }` block may set.
 MODULE_OPTIONS = {
     "exception": "the Python exception class SDK errors raise (none: RuntimeError)",
@@ -283,6 +326,8 @@ class Module:
     def __init__(self, name):
         self.name = name
         self.options = {}  # from `module { ... }`: see MODULE_OPTIONS
+        self.feature_table = None  # FeatureBinding
+        self.inputs = []  # files read besides the declaration files (for the build's depfile)
         self.includes = []
         self.spellings = dict(BUILTIN_SPELLINGS)
         self.typedefs = {}  # qualified alias -> target text

@@ -5,9 +5,12 @@ statements ending in ';' or holding a '{ ... }' block; attributes in C++ style
 ('[[name(args)]]') annotate the statement that follows them.
 """
 
+import os
 import re
 
 from . import model
+from .features import KINDS as FEATURE_KINDS
+from .features import read_feature_table
 
 TOKEN = re.compile(
     r"""
@@ -16,14 +19,15 @@ TOKEN = re.compile(
   | (?P<attrend>\]\])
   | (?P<string>"(?:[^"\\]|\\.)*")
   | (?P<number>-?(?:0[xX][0-9a-fA-F]+|\d+(?:\.\d*)?(?:[eE][-+]?\d+)?)[uUlLfF]*)
-  | (?P<name>~?[A-Za-z_][A-Za-z0-9_]*)
+  | (?P<name>~?[A-Za-z_$][A-Za-z0-9_$]*)
   | (?P<scope>::)
-  | (?P<punct>[{}();,<>*&=\[\]:.|+\-/])
+  | (?P<punct>[{}();,<>*&=\[\]:.|+\-/!])
     """,
     re.VERBOSE,
 )
 
 
+Attrs = model.Attrs
 DeclError = model.DeclError
 did_you_mean = model.did_you_mean
 
@@ -92,17 +96,9 @@ STATEMENTS = (
     "constants",
     "variable",
     "module",
+    "feature_table",
+    "features",
 )
-
-
-class Attrs(dict):
-    """Attribute name -> arguments, remembering where each was written and
-    what kind of token each argument was."""
-
-    def __init__(self, *args, **kwargs):
-        super().__init__(*args, **kwargs)
-        self.lines = {}
-        self.kinds = {}
 
 
 def plural(n, word):
@@ -367,15 +363,22 @@ class Parser:
             python_name = None
             if self.accept("as"):
                 python_name = self.expect_kind("name").text
+            each = [None]
+            if self.accept("for"):  # one instance per enumeration of the feature table
+                self.expect("each")
+                self.expect("feature")
+                self.expect("enum")
+                each = sorted(self.feature_table(tok).table.enums)  # in name order
             self.expect(";")
-            inst = model.Instantiation(
-                qualify(namespace, template) if "::" not in template else template,
-                argument,
-                python_name,
-            )
-            inst.attrs = attrs
-            inst.where = self.where(tok)
-            self.module.instantiations.append(inst)
+            for type_name in each:
+                inst = model.Instantiation(
+                    qualify(namespace, template) if "::" not in template else template,
+                    fill(argument, type=type_name) if type_name else argument,
+                    fill(python_name, type=type_name) if type_name else python_name,
+                )
+                inst.attrs = attrs
+                inst.where = self.where(tok)
+                self.module.instantiations.append(inst)
         elif tok.text == "constants" and top:
             self.no_attributes(attrs, "a constants block")
             self.next()
@@ -386,6 +389,15 @@ class Parser:
             self.next()
             self.expect("{")
             self.module_block()
+        elif tok.text == "feature_table" and top:
+            self.no_attributes(attrs, "a feature table")
+            self.next()
+            self.feature_table_block(tok)
+        elif tok.text == "features" and not top and self.peek(1).text == ";":
+            self.no_attributes(attrs, "a feature list")
+            self.next()
+            self.expect(";")
+            self.feature_members(container, tok)
         elif tok.text == "variable" and top:
             self.no_attributes(attrs, "a variable")
             self.next()
@@ -472,6 +484,10 @@ class Parser:
         is_virtual = bool(self.accept("virtual"))
         if is_static or is_virtual:
             start = self.peek()
+        operator = self.operator_declarator(start)
+        if operator is not None:
+            self.operator_member(namespace, container, attrs, start, *operator)
+            return
         # Scan to the declarator: the name followed by '(' ; '[' or '='.
         depth = 0
         j = self.i
@@ -544,6 +560,70 @@ class Parser:
             member = model.DataMember(name, type_text, attrs, array)
             member.where = where
             container.members.append(member)
+
+    def operator_declarator(self, start):
+        """(type end token, symbol) when the declaration declares an operator."""
+        j = self.i
+        while self.tokens[j].kind != "eof" and self.tokens[j].text not in ("(", ";", "{", "}"):
+            if self.tokens[j].kind == "name" and self.tokens[j].text == "operator":
+                break
+            j += 1
+        if self.tokens[j].text != "operator":
+            return None
+        self.i = j + 1
+        symbol = ""
+        if self.accept("("):  # operator ()
+            self.expect(")")
+            symbol = "()"
+        elif self.accept("["):
+            self.expect("]")
+            symbol = "[]"
+        elif self.peek().kind == "name":  # a conversion, e.g. operator bool
+            symbol = self.next().text
+        else:
+            while self.peek().kind == "punct" and self.peek().text != "(":
+                symbol += self.next().text
+        if symbol not in model.OPERATORS:
+            raise DeclError(
+                "%s: operator %s has no Python name (known: %s)"
+                % (self.where(self.tokens[j]), symbol, " ".join(sorted(model.OPERATORS)))
+            )
+        return self.tokens[j], symbol
+
+    def operator_member(self, namespace, container, attrs, start, operator_tok, symbol):
+        """`bool operator==(T const & other) const;` is the member __eq__ whose
+        native call is `*self == other`, shown as 'operator =='."""
+        if container is None:
+            raise DeclError("%s: operators are declared in a class" % self.where(operator_tok))
+        type_text = " ".join(self.source[start.pos : operator_tok.pos].split())
+        if not type_text and symbol != "bool":
+            raise DeclError(
+                "%s: operator %s has no result type" % (self.where(operator_tok), symbol)
+            )
+        self.expect("(")
+        params = self.params()
+        is_const = bool(self.accept("const"))
+        self.expect(";")
+        python_name, call = model.operator_call(symbol, len(params))
+        if call is None:
+            raise DeclError(
+                "%s: operator %s takes %s"
+                % (self.where(operator_tok), symbol, model.OPERATORS[symbol][2])
+            )
+        self.check_attributes(attrs, FUNCTION)
+        attrs.setdefault("native", ["operator " + symbol])
+        attrs.setdefault("call", [call])
+        fn = model.Function(
+            python_name,
+            type_text or "bool",
+            params,
+            attrs,
+            kind="method",
+            const=is_const,
+            namespace=namespace,
+        )
+        fn.where = self.where(operator_tok)
+        container.members.append(fn)
 
     def params(self):
         params = []
@@ -624,6 +704,61 @@ class Parser:
                     % (self.where(tok), tok.text, did_you_mean(tok.text, words))
                 )
 
+    def feature_table_block(self, tok):
+        """`feature_table "path" { Kind "member type"; ...; get "expression"; }`:
+        how the table's features become data members."""
+        if self.module.feature_table is not None:
+            raise DeclError("%s: the feature table is declared twice" % self.where(tok))
+        path = unquote(self.expect_kind("string").text)
+        path = os.path.normpath(os.path.join(os.path.dirname(self.filename), path))
+        self.expect("{")
+        types, get = {}, None
+        while not self.accept("}"):
+            key = self.next()
+            if key.kind == "eof":
+                raise self.error("feature_table block without '}'", tok)
+            if key.text not in FEATURE_KINDS + ("get",):
+                raise DeclError(
+                    "%s: unknown feature_table entry %r%s"
+                    % (self.where(key), key.text, did_you_mean(key.text, FEATURE_KINDS + ("get",)))
+                )
+            value = self.expect_kind("string")
+            self.expect(";")
+            if key.text == "get":
+                get = unquote(value.text)
+            else:
+                types[key.text] = unquote(value.text)
+        missing = [k for k in FEATURE_KINDS if k not in types]
+        if missing:
+            raise DeclError(
+                "%s: the feature table needs the member type of %s"
+                % (self.where(tok), ", ".join(missing))
+            )
+        table = read_feature_table(path, self.where(tok))
+        self.module.inputs.append(path)
+        self.module.feature_table = model.FeatureBinding(table, types, get)
+
+    def feature_table(self, tok):
+        if self.module.feature_table is None:
+            raise DeclError(
+                '%s: no feature table declared (feature_table "path" { ... }) before this'
+                % self.where(tok)
+            )
+        return self.module.feature_table
+
+    def feature_members(self, container, tok):
+        """`features;` in a class body: the class's features from the table, as
+        data members read through the table's `get` expression."""
+        binding = self.feature_table(tok)
+        for feature in binding.table.features_of(container.short_name, self.where(tok)):
+            type_text = fill(binding.types[feature.kind], type=feature.type_name or "")
+            attrs = model.Attrs()
+            if binding.get:
+                attrs["get"] = [fill(binding.get, name=feature.name)]
+            member = model.DataMember(feature.name, type_text, attrs)
+            member.where = feature.where
+            container.members.append(member)
+
     def module_block(self):
         """Options of the module: `module { exception "Name"; ... }`."""
         while not self.accept("}"):
@@ -645,6 +780,15 @@ class Parser:
                 raise DeclError("%s: module option %r given twice" % (self.where(tok), tok.text))
             self.module.options[tok.text] = unquote(value.text)
             self.expect(";")
+
+
+def fill(text, **values):
+    """Replaces $type, $name ... in a text (None stays None)."""
+    if text is None:
+        return None
+    for key, value in values.items():
+        text = text.replace("$" + key, value)
+    return text
 
 
 def qualify(namespace, name):
