@@ -69,6 +69,16 @@ CASES = [
     ("class A {\n  features;\n};", 2, "no feature table declared"),
     ('feature_table "missing.txt" {\n}', 1, "the feature table needs the member type of Integer"),
     ("variable v Undeclared = 1;", 1, "unknown type 'Undeclared'"),
+    (
+        "class B {\n  int Get();\n};\nclass A {\n  members of C;\n};",
+        5,
+        "'members of' names a class",
+    ),
+    (
+        "class B {\n  int Get();\n};\nclass A {\n  members of B except Gte;\n};",
+        5,
+        "B has no member 'Gte' (did you mean 'Get'?)",
+    ),
 ]
 
 

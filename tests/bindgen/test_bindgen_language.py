@@ -155,3 +155,31 @@ def test_operators_get_their_python_names_and_native_calls(
 def test_operators_without_a_python_meaning_are_refused(tmp_path, declaration, message):
     with pytest.raises(parse.DeclError, match=re.escape("case.decl:2: " + message)):
         declare(tmp_path, "class A {\n    %s\n};\n" % declaration)
+
+
+def test_members_of_restates_an_interface_except_the_named_members(tmp_path):
+    module = declare(
+        tmp_path,
+        "class IBase {\n"
+        "    ~IBase();\n"
+        "    int Get() const;\n"
+        "    void Set(int v);\n"
+        "    void Set(double v);\n"
+        "    int count;\n"
+        "};\n"
+        "class Impl : public IBase {\n"
+        "    Impl();\n"
+        "    members of IBase except count;\n"
+        "    void Extra();\n"
+        "};\n",
+    )
+    members = [(m.name, getattr(m, "kind", "data")) for m in module.classes["Impl"].members]
+    assert members == [
+        ("__init__", "ctor"),
+        ("Get", "method"),
+        ("Set", "method"),
+        ("Set", "method"),
+        ("Extra", "method"),
+    ]
+    restated = module.classes["Impl"].members[1]
+    assert restated is not module.classes["IBase"].members[1]  # a copy: typed for Impl later

@@ -5,6 +5,7 @@ statements ending in ';' or holding a '{ ... }' block; attributes in C++ style
 ('[[name(args)]]') annotate the statement that follows them.
 """
 
+import copy
 import os
 import re
 
@@ -98,6 +99,7 @@ STATEMENTS = (
     "module",
     "feature_table",
     "features",
+    "members",
 )
 
 
@@ -398,6 +400,11 @@ class Parser:
             self.next()
             self.expect(";")
             self.feature_members(container, tok)
+        elif tok.text == "members" and not top and self.peek(1).text == "of":
+            self.no_attributes(attrs, "restated members")
+            self.next()
+            self.next()
+            self.restated_members(namespace, container, tok)
         elif tok.text == "variable" and top:
             self.no_attributes(attrs, "a variable")
             self.next()
@@ -758,6 +765,40 @@ class Parser:
             member = model.DataMember(feature.name, type_text, attrs)
             member.where = feature.where
             container.members.append(member)
+
+    def restated_members(self, namespace, container, tok):
+        """`members of Base [except a, b];`: the class declares again every member
+        of Base (constructors and destructors aside), as an implementation
+        class restates its interface."""
+        name_tok = self.peek()
+        name = self.qualified_name()
+        kind, source = self.module.lookup(name, namespace)
+        if kind != "class" or source.opaque:
+            raise DeclError(
+                "%s: 'members of' names a class declared with its members before%s"
+                % (self.where(name_tok), did_you_mean(name, self.module.classes))
+            )
+        excluded = {}
+        if self.accept("except"):
+            while True:
+                word = self.expect_kind("name")
+                excluded[word.text] = word
+                if not self.accept(","):
+                    break
+        self.expect(";")
+        names = {m.python_name if isinstance(m, model.Function) else m.name for m in source.members}
+        for word, word_tok in excluded.items():
+            if word not in names:
+                raise DeclError(
+                    "%s: %s has no member %r%s"
+                    % (self.where(word_tok), source.name, word, did_you_mean(word, names))
+                )
+        for member in source.members:
+            if getattr(member, "kind", None) in ("ctor", "dtor"):
+                continue
+            name = member.python_name if isinstance(member, model.Function) else member.name
+            if name not in excluded:
+                container.members.append(copy.deepcopy(member))
 
     def module_block(self):
         """Options of the module: `module { exception "Name"; ... }`."""
