@@ -89,6 +89,7 @@ class Builder:
         self.module = module
         self.wrappers = {}  # name -> Wrapper, in creation order
         self.class_list = []  # wrapped classes in order
+        self.forwarded = {}  # smart pointer name -> (flat prefix, [(source, member)])
 
     def wrapper(self, name, owner=None):
         if name not in self.wrappers:
@@ -259,12 +260,16 @@ class Builder:
                 keep_gil=keep_gil and member.kind not in ("ctor", "dtor"),
             )
         if "forward" in cls.attrs:
-            self.build_forwarding(cls, prefix)
+            self.build_forwarding(cls)
 
-    def build_forwarding(self, cls, prefix):
-        """Every member of the pointee and its bases, reached through the
-        smart pointer's arrow. Members the pointer declares itself win, and a
-        name declared in a derived interface hides the bases' (as in C++)."""
+    def forwarding(self, cls):
+        """What the smart pointer `cls` forwards: (flat prefix, [(source class,
+        member)]), computed once and read by both emitters. Every method and
+        data member of the pointee and its bases is reached through the arrow;
+        members the pointer declares itself win, and a name declared in a
+        derived interface hides the bases' (as in C++)."""
+        if cls.name in self.forwarded:
+            return self.forwarded[cls.name]
         pointee_name = cls.attrs["forward"][0]
         kind, pointee = self.module.lookup(pointee_name)
         if kind != "class":
@@ -273,37 +278,44 @@ class Builder:
                 % (cls.where, pointee_name, did_you_mean(pointee_name, self.module.classes))
             )
         flat_prefix = (
-            "_SWIG_" + cls.attrs["forward_prefix"][0] if "forward_prefix" in cls.attrs else prefix
+            "_SWIG_" + cls.attrs["forward_prefix"][0]
+            if "forward_prefix" in cls.attrs
+            else cls.python_name
         )
-        taken = {m.python_name if isinstance(m, Function) else m.name for m in cls.members}
+        taken = {member_name(m) for m in cls.members}
+        members = []
         for source in [pointee] + all_bases(pointee):
             declared = set()
             for member in source.members:
-                name = member.python_name if isinstance(member, Function) else member.name
+                name = member_name(member)
                 if name in taken:
                     continue
-                if isinstance(member, DataMember):
-                    self.add_data_member(
-                        source, member, flat_prefix, self_cls=cls, forward=flat_prefix
-                    )
-                elif member.kind == "method":
-                    as_list = set(cls.attrs.get("forward_as_list", []))
-                    if any(p.name in as_list for p in member.params):
-                        # Through the pointer, node lists come back as Python lists.
-                        member = copy.deepcopy(member)
-                        for p in member.params:
-                            if p.name in as_list:
-                                p.attrs["list"] = [self.node_pointer(cls)]
-                    self.add_function(
-                        member,
-                        owner=source,
-                        flat="%s_%s" % (flat_prefix, name),
-                        forward=(flat_prefix, cls),
-                    )
-                else:
-                    continue
-                declared.add(name)
+                if isinstance(member, DataMember) or member.kind == "method":
+                    members.append((source, member))
+                    declared.add(name)
             taken |= declared
+        self.forwarded[cls.name] = (flat_prefix, members)
+        return self.forwarded[cls.name]
+
+    def build_forwarding(self, cls):
+        flat_prefix, members = self.forwarding(cls)
+        as_list = set(cls.attrs.get("forward_as_list", []))
+        for source, member in members:
+            if isinstance(member, DataMember):
+                self.add_data_member(source, member, flat_prefix, self_cls=cls, forward=flat_prefix)
+                continue
+            if any(p.name in as_list for p in member.params):
+                # Through the pointer, node lists come back as Python lists.
+                member = copy.deepcopy(member)
+                for p in member.params:
+                    if p.name in as_list:
+                        p.attrs["list"] = [self.node_pointer(cls)]
+            self.add_function(
+                member,
+                owner=source,
+                flat="%s_%s" % (flat_prefix, member.python_name),
+                forward=(flat_prefix, cls),
+            )
 
     def node_pointer(self, cls):
         node_pointer = self.module.options.get("node_pointer")
@@ -423,6 +435,11 @@ class Builder:
             )  # the Python object comes first (the default form shows none)
         text = "%s(%s)" % (name, ",".join(texts))
         return text + (" const" if fn.const else "")
+
+
+def member_name(member):
+    """The name a member is reached by from Python."""
+    return member.python_name if isinstance(member, Function) else member.name
 
 
 def split_arguments(text):

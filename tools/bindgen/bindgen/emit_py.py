@@ -79,25 +79,8 @@ class PyEmitter:
         for smart pointers, the forwarded members of the pointee."""
         out = [(cls.python_name, m) for m in cls.members]
         if "forward" in cls.attrs:
-            from .build import all_bases
-
-            pointee_name = cls.attrs["forward"][0]
-            prefix = (
-                "_SWIG_" + cls.attrs["forward_prefix"][0]
-                if "forward_prefix" in cls.attrs
-                else cls.python_name
-            )
-            _, pointee = self.m.lookup(pointee_name)
-            taken = {getattr(m, "python_name", m.name) for _, m in out}
-            for source in [pointee] + all_bases(pointee):
-                declared = set()
-                for m in source.members:
-                    name = getattr(m, "python_name", m.name)
-                    if name in taken or not (isinstance(m, DataMember) or m.kind == "method"):
-                        continue
-                    out.append((prefix, m))
-                    declared.add(name)
-                taken |= declared
+            prefix, members = self.b.forwarding(cls)
+            out += [(prefix, member) for _, member in members]
         return out
 
     def class_code(self, cls):
