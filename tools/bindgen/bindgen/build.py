@@ -4,25 +4,8 @@ flat function, each with the Forms its overloads and default arguments give."""
 import copy
 import re
 
+from .kinds import KINDS
 from .model import Class, DataMember, DeclError, Function, did_you_mean
-
-# Overload precedence per argument kind: lower is tried first. Wrapped pointers
-# come before numbers, numbers before characters and text.
-PRECEDENCE = {
-    "pointer": 0,
-    "void_pointer": 10,
-    "bool": 15,
-    "enum": 45,
-    "signed": 50,
-    "unsigned": 50,
-    "float": 80,
-    "double": 90,
-    "char": 130,
-    "cstring": 140,
-    "text": 140,
-    "std_string": 140,
-    "pyobject": 200,
-}
 
 
 class Arg:
@@ -57,7 +40,7 @@ class Form:
         return len(self.args)
 
     def precedence(self):
-        return tuple(PRECEDENCE.get(a.type.kind, 100) for a in self.args)
+        return tuple(KINDS[a.type.kind].precedence for a in self.args)
 
 
 class Wrapper:

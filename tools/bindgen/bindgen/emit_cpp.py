@@ -4,6 +4,7 @@ the type table with its cast lists, the constant table and module start-up."""
 import re
 
 from .build import descendants
+from .kinds import KINDS, kind_of, strip_type
 
 RT = "pycorv::rt"
 
@@ -25,21 +26,6 @@ def c_string(text):
     return '"' + "".join(out) + '"'
 
 
-def int_literal(value, signed):
-    if signed:
-        if value == -(2**63):
-            return "(-9223372036854775807LL - 1)"
-        return "%dLL" % value
-    return "%dULL" % value
-
-
-def strip_type(text):
-    """Compiled spelling without references and without const qualifiers."""
-    text = text.replace("&", " ")
-    words = [w for w in text.replace("*", " * ").split() if w != "const"]
-    return " ".join(words).replace(" *", "*")
-
-
 class CppEmitter:
     def __init__(self, builder, module_name, options):
         self.b = builder
@@ -51,6 +37,8 @@ class CppEmitter:
             d.index = i
 
     # -- helpers ------------------------------------------------------------------
+    c_string = staticmethod(c_string)
+
     def desc(self, d):
         return "module_types[%d] /* %s */" % (d.index, d.mangled)
 
@@ -65,7 +53,6 @@ class CppEmitter:
         t = arg.type
         var = "v%d" % i
         text = c_string(t.message)
-        k = t.kind
         if arg.role == "pyself":
             return "PyObject* %s = a[%d];" % (var, i), var
         if arg.role == "self":
@@ -88,120 +75,20 @@ class CppEmitter:
                 "%s %s; if (!a.self(%d, %s, &%s, %s)) return nullptr;"
                 % (ptype, var, i, self.desc(t.descriptor), var, text)
             ), var
-        if k == "bool":
-            return "bool %s; if (!a.boolean(%d, &%s, %s)) return nullptr;" % (
-                var,
-                i,
-                var,
-                text,
-            ), var
-        if k in ("signed", "enum"):
-            ctype = strip_type(self.compiled(t.base)) if k == "signed" else strip_type(t.cpp_base)
-            return (
-                "%s %s; if (!a.signed_int(%d, &%s, %s, %s, %s)) return nullptr;"
-                % (ctype, var, i, var, int_literal(t.lo, True), int_literal(t.hi, True), text)
-            ), var
-        if k == "unsigned":
-            ctype = strip_type(self.compiled(t.base))
-            return (
-                "%s %s; if (!a.unsigned_int(%d, &%s, %s, %s)) return nullptr;"
-                % (ctype, var, i, var, int_literal(t.hi, False), text)
-            ), var
-        if k in ("double", "float"):
-            return "%s %s; if (!a.real(%d, &%s, %s)) return nullptr;" % (k, var, i, var, text), var
-        if k == "char":
-            return "char %s; if (!a.character(%d, &%s, %s)) return nullptr;" % (
-                var,
-                i,
-                var,
-                text,
-            ), var
-        if k == "cstring":
-            use = var if t.const else "const_cast<char*>(%s)" % var
-            return "const char* %s; if (!a.cstring(%d, &%s, %s)) return nullptr;" % (
-                var,
-                i,
-                var,
-                text,
-            ), use
-        if k == "std_string":
-            return (
-                "const std::string* %s; if (!a.std_string(%d, &%s, %s, %s)) return nullptr;"
-                % (var, i, var, text, "true" if t.ref else "false")
-            ), "*" + var
-        if k == "void_pointer":
-            return "void* %s; if (!a.void_pointer(%d, &%s, %s)) return nullptr;" % (
-                var,
-                i,
-                var,
-                text,
-            ), var
-        if k == "pyobject":
-            return "PyObject* %s = a[%d];" % (var, i), var
-        if k == "text":
-            return (
-                "std::string s%d; if (!a.text(%d, &s%d)) return nullptr; %s %s(s%d.c_str());"
-                % (i, i, i, strip_type(t.cpp_base), var, i)
-            ), var
-        if k == "pointer":
-            ptype = strip_type(self.compiled(t.text))
-            if not t.levels:
-                ptype += "*"
-            if arg.param is not None and "not_null" in arg.param.attrs:
-                return (
-                    "%s %s; if (!a.self(%d, %s, &%s, %s)) return nullptr;"
-                    % (ptype, var, i, self.desc(t.descriptor), var, text)
-                ), var
-            if t.levels and not t.ref:
-                return (
-                    "%s %s; if (!a.pointer(%d, %s, &%s, %s)) return nullptr;"
-                    % (ptype, var, i, self.desc(t.descriptor), var, text)
-                ), var
-            return (
-                "%s %s; if (!a.reference(%d, %s, &%s, %s)) return nullptr;"
-                % (ptype, var, i, self.desc(t.descriptor), var, text)
-            ), "*" + var
-        raise ValueError("no conversion for %s in %s" % (t, form.flat))
+        return kind_of(t).convert(self, t, i, var, text, arg)
 
     def local_param(self, p, index):
         """Parameters the wrapper fills itself: output values and list results."""
         t = p.type
         var = "o%d" % index
-        base = strip_type(t.cpp_base if t.kind != "pointer" else self.compiled(t.base))
+        base = strip_type(t.cpp_base)
         decl = "%s %s{};" % (base, var)
         use = ("&" + var) if t.levels else var
         return decl, use, var
 
     # -- result conversion --------------------------------------------------------
-    def result_code(self, t, var, own_flags="0"):
-        k = t.kind
-        if k == "bool":
-            return "%s::from_bool(%s)" % (RT, var)
-        if k == "signed":
-            return "%s::from_signed(static_cast<long long>(%s))" % (RT, var)
-        if k == "enum":
-            # Enumerations cross as 32-bit signed values, whatever the compiler
-            # picked as underlying type (unsigned when no member is negative).
-            return "%s::from_signed(static_cast<int>(%s))" % (RT, var)
-        if k == "unsigned":
-            return "%s::from_unsigned(static_cast<unsigned long long>(%s))" % (RT, var)
-        if k in ("double", "float"):
-            return "%s::from_double(%s)" % (RT, var)
-        if k == "char":
-            return "%s::from_char(%s)" % (RT, var)
-        if k == "cstring":
-            return "%s::from_cstring(%s)" % (RT, var)
-        if k == "std_string":
-            return "%s::from_string(%s.data(), %s.size())" % (RT, var, var)
-        if k == "text":
-            return "%s::from_text_strict(%s.c_str())" % (RT, var)
-        if k == "void_pointer":
-            return "%s::wrap_pointer(const_cast<void*>(static_cast<const void*>(%s)), %s, 0)" % (
-                RT,
-                var,
-                self.desc(t.descriptor),
-            )
-        raise ValueError("no result conversion for %s" % t)
+    def result_code(self, t, var):
+        return kind_of(t).to_python(self, t, var)
 
     def call_expression(self, form, call_args):
         fn = form.member
@@ -332,54 +219,10 @@ class CppEmitter:
                 )
             lines.append(self.invoke(form, "delete v0;"))
             result = "%s::none()" % RT
-        elif t is None or t.kind == "void":
-            lines.append(self.invoke(form, "%s;" % expr))
-            result = "%s::none()" % RT
-        elif t.kind == "pyobject":
-            lines.append("  PyObject* r = nullptr;")
-            lines.append(self.invoke(form, "r = %s;" % expr))
-            result = "r"
-        elif t.kind == "pointer":
-            ptype = strip_type(self.compiled(t.text))
-            d = self.desc(t.descriptor)
-            if t.levels == 0 and not t.ref:
-                cls_type = strip_type(self.compiled(t.base))
-                lines.append("  std::unique_ptr<%s> r;" % cls_type)
-                lines.append(self.invoke(form, "r.reset(new %s(%s));" % (cls_type, expr)))
-                result = "%s::wrap_pointer(r.release(), %s, %s::WRAP_OWN)" % (RT, d, RT)
-            else:
-                if t.ref:
-                    ptype = strip_type(self.compiled(t.text)) + "*"
-                    body = "r = const_cast<%s>(&(%s));" % (ptype, expr)
-                else:
-                    body = "r = const_cast<%s>(%s);" % (ptype, expr)
-                lines.append("  %s r = nullptr;" % ptype)
-                lines.append(self.invoke(form, body))
-                own = "%s::WRAP_OWN" % RT if "new_object" in form.member.attrs else "0"
-                result = "%s::wrap_pointer(r, %s, %s)" % (RT, d, own)
-        elif t.kind == "text" and t.ref:
-            base = strip_type(t.cpp_base)
-            lines.append("  const %s* r = nullptr;" % base)
-            lines.append(self.invoke(form, "r = &(%s);" % expr))
-            result = self.result_code(t, "(*r)")
         else:
-            if t.kind == "cstring":
-                ctype = "const char*"
-            elif t.kind == "void_pointer":
-                ctype = "void*"
-            elif t.kind == "std_string":
-                ctype = "std::string"
-            elif t.kind == "text":
-                ctype = strip_type(t.cpp_base)
-            else:
-                ctype = (
-                    strip_type(self.compiled(t.base))
-                    if t.kind != "enum"
-                    else strip_type(t.cpp_base)
-                )
-            lines.append("  %s r{};" % ctype)
-            lines.append(self.invoke(form, "r = %s;" % expr))
-            result = self.result_code(t, "r")
+            kind = KINDS["void"] if t is None else kind_of(t)
+            result_lines, result = kind.result(self, form, t, expr)
+            lines += result_lines
         if outputs:
             lines.append("  PyObject* result = %s;" % result)
             for p, var in outputs:
@@ -523,75 +366,10 @@ class CppEmitter:
         return "\n".join(lines) + "\n"
 
     def director_argument(self, p):
-        t = p.type
-        if t.kind == "text":
-            t = self.m.analyse(p.type_text, owner=t.cls)
-        if t.kind == "pointer":
-            d = self.desc(t.descriptor)
-            base = strip_type(self.compiled(t.base))
-            if t.levels == 0 and not t.ref:
-                return "%s::wrap_pointer(new %s(%s), %s, %s::WRAP_OWN)" % (RT, base, p.name, d, RT)
-            if t.ref:
-                return "%s::wrap_pointer(const_cast<%s*>(&%s), %s, 0)" % (RT, base, p.name, d)
-            return "%s::wrap_pointer(const_cast<%s>(%s), %s, 0)" % (
-                RT,
-                strip_type(self.compiled(t.text)),
-                p.name,
-                d,
-            )
-        return self.result_code(t, p.name)
+        return kind_of(p.type).director_argument(self, p.type, p.name)
 
     def director_result(self, t):
-        text = c_string(t.text)
-        k = t.kind
-        if k == "bool":
-            return [
-                "  bool converted = false;",
-                "  int status = %s::to_bool(result, &converted);" % RT,
-                "  if (%s::failed(status)) %s::output_mismatch(status, %s);" % (RT, RT, text),
-                "  return converted;",
-            ]
-        if k in ("signed", "enum", "unsigned"):
-            ctype = strip_type(t.cpp_base) if k == "enum" else strip_type(self.compiled(t.base))
-            if k == "unsigned":
-                conv = (
-                    "unsigned long long converted = 0; int status = %s::to_unsigned(result, %s, &converted);"
-                    % (RT, int_literal(t.hi, False))
-                )
-            else:
-                conv = (
-                    "long long converted = 0; int status = %s::to_signed(result, %s, %s, &converted);"
-                    % (RT, int_literal(t.lo, True), int_literal(t.hi, True))
-                )
-            return [
-                "  " + conv,
-                "  if (%s::failed(status)) %s::output_mismatch(status, %s);" % (RT, RT, text),
-                "  return static_cast<%s>(converted);" % ctype,
-            ]
-        if k in ("double", "float"):
-            return [
-                "  %s converted = 0; int status = %s::to_%s(result, &converted);" % (k, RT, k),
-                "  if (%s::failed(status)) %s::output_mismatch(status, %s);" % (RT, RT, text),
-                "  return converted;",
-            ]
-        if k == "pointer" or k == "text":
-            if k == "text":
-                t = self.m.analyse(t.text, owner=t.cls)
-            base = strip_type(self.compiled(t.base))
-            return [
-                "  void* pointer = nullptr;",
-                "  int status = %s::unwrap_pointer(result, &pointer, %s, 0);"
-                % (RT, self.desc(t.descriptor)),
-                "  if (%s::failed(status) || (!pointer && %s)) %s::output_mismatch(%s::TYPE_ERROR, %s);"
-                % (RT, "true" if (t.levels == 0 or t.ref) else "false", RT, RT, text),
-                "  return %s;"
-                % (
-                    "*static_cast<%s*>(pointer)" % base
-                    if (t.levels == 0 or t.ref)
-                    else "static_cast<%s>(pointer)" % strip_type(self.compiled(t.text))
-                ),
-            ]
-        raise ValueError("no director result conversion for %s" % t)
+        return kind_of(t).director_result(self, t)
 
     def output_value(self, p, var):
         if "list" in p.attrs:
@@ -663,55 +441,18 @@ class CppEmitter:
                 )
                 lines.append("  return %s::wrap_pointer(r, %s, 0);" % (RT, self.desc(t.descriptor)))
                 return lines
-            if member.array or t.kind == "pointer" or t.kind == "std_string":
-                if member.array:
-                    ptype = strip_type(self.compiled(member.type_text)) + "*"
-                    body = "r = const_cast<%s>(%s);" % (ptype, access)
-                    d = t.descriptor
-                elif t.kind == "std_string":
-                    ptype = "std::string*"
-                    body = "r = &%s;" % access
-                    d = self.m.analyse("std::string *").descriptor
-                elif t.levels and not t.ref:
-                    ptype = strip_type(self.compiled(t.text))
-                    body = "r = %s;" % access
-                    d = t.descriptor
-                else:
-                    ptype = strip_type(self.compiled(t.base)) + "*"
-                    body = "r = const_cast<%s>(&%s);" % (ptype, access)
-                    d = t.descriptor
+            if member.array:
+                ptype = strip_type(self.compiled(member.type_text)) + "*"
                 lines.append("  %s r = nullptr;" % ptype)
-                lines.append(self.invoke(form, body))
-                lines.append("  return %s::wrap_pointer(r, %s, 0);" % (RT, self.desc(d)))
-            else:
-                ctype = (
-                    strip_type(t.cpp_base)
-                    if t.kind in ("enum", "text")
-                    else (
-                        "const char*" if t.kind == "cstring" else strip_type(self.compiled(t.base))
-                    )
-                )
-                lines.append("  %s r{};" % ctype)
-                lines.append(self.invoke(form, "r = %s;" % access))
-                lines.append("  return %s;" % self.result_code(t, "r"))
-            return lines
+                lines.append(self.invoke(form, "r = const_cast<%s>(%s);" % (ptype, access)))
+                lines.append("  return %s::wrap_pointer(r, %s, 0);" % (RT, self.desc(t.descriptor)))
+                return lines
+            return kind_of(t).getter(self, form, t, access)
         # setter
         if member.array:
             body = "if (v0) for (size_t k = 0; k < %s; ++k) %s[k] = v1[k];" % (member.array, access)
-        elif t.kind == "pointer" and t.ref:
-            # A reference member cannot be rebound; through a smart pointer the
-            # arrow still runs (and fails on an empty pointer).
-            body = (
-                "(void)v1; if (v0) (void)(*v0).operator->();"
-                if form.forward
-                else "(void)v0; (void)v1;"
-            )
-        elif t.kind == "pointer" and not t.levels:
-            body = "if (v0) %s = *v1;" % access
-        elif t.kind == "std_string":
-            body = "if (v0) %s = *v1;" % access
         else:
-            body = "if (v0) %s = v1;" % access
+            body = kind_of(t).setter(self, form, t, access)
         lines.append(self.invoke(form, body))
         lines.append("  return %s::none();" % RT)
         return lines
@@ -719,33 +460,11 @@ class CppEmitter:
     # -- dispatch -------------------------------------------------------------------
     def check(self, arg, v):
         t = arg.type
-        k = t.kind
         if arg.param is not None and "check" in arg.param.attrs:
             return "%s(%s)" % (arg.param.attrs["check"][0], v)
-        if arg.role == "pyself" or k == "pyobject":
+        if arg.role == "pyself":
             return "true"
-        if k == "pointer":
-            return "%s::can_pointer(%s, %s)" % (RT, v, self.desc(t.descriptor))
-        if k == "bool":
-            return "%s::can_bool(%s)" % (RT, v)
-        if k in ("signed", "enum"):
-            return "%s::can_signed(%s, %s, %s)" % (
-                RT,
-                v,
-                int_literal(t.lo, True),
-                int_literal(t.hi, True),
-            )
-        if k == "unsigned":
-            return "%s::can_unsigned(%s, %s)" % (RT, v, int_literal(t.hi, False))
-        if k in ("double", "float", "char"):
-            return "%s::can_%s(%s)" % (RT, k, v)
-        if k in ("cstring", "text"):
-            return "%s::can_text(%s)" % (RT, v)
-        if k == "std_string":
-            return "%s::can_std_string(%s)" % (RT, v)
-        if k == "void_pointer":
-            return "%s::can_void_pointer(%s)" % (RT, v)
-        raise ValueError(k)
+        return kind_of(t).check(self, t, v)
 
     def wrapper_code(self, w):
         fname = "W_" + w.name
@@ -796,13 +515,7 @@ class CppEmitter:
             return form.member.type_text + " *"
         if t.cls is not None:
             return t.cls.python_name
-        if t.kind == "cstring":
-            return "char const *"
-        return (
-            " ".join(w for w in t.text.replace("&", "").split() if w != "const")
-            if t.kind != "pointer"
-            else t.text
-        )
+        return kind_of(t).shown_result(t)
 
     @staticmethod
     def show_default(text):
