@@ -149,3 +149,18 @@ def test_a_failed_run_writes_nothing_and_exits_with_1(tmp_path, capsys):
     assert capsys.readouterr().err.startswith("%s:2: unknown attribute 'keepgil'" % bad)
     assert main(args + [str(good)]) == 0
     assert {"module.cpp", "M.py", "M.pyi"} <= set(os.listdir(out))
+
+
+def test_the_depfile_names_every_file_the_declarations_read(tmp_path):
+    decl = tmp_path / "case.decl"
+    decl.write_text(
+        'feature_table "%s" {\n%s\n    Enumeration "E &";\n}\n' % (FEATURES, TYPES)
+        + "class A {\n  A();\n};\n"
+    )
+    out = tmp_path / "out"
+    depfile = tmp_path / "gen.d"
+    args = ["--module", "_M", "--proxy", "M", "--out", str(out), "--py-out", str(out)]
+    assert main(args + ["--depfile", str(depfile), str(decl)]) == 0
+    target, inputs = depfile.read_text().split(": ")
+    assert target == str(out / "module.cpp")
+    assert inputs.split() == [str(decl), FEATURES]

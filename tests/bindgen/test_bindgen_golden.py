@@ -21,6 +21,7 @@ def peer_output():
         include_dirs=[PEER],
         units=4,
         no_numpy=True,
+        out_dir=os.path.join(ROOT, "build", "tests", "peer", "_PyCorvPeer_generated"),
     )
     return {name + ".golden": text for name, text in {**cpp, **proxy}.items()}
 

@@ -25,7 +25,13 @@ def main(argv=None):
     args = ap.parse_args(argv)
     try:
         cpp, proxy, inputs = generate(
-            args.module, args.proxy, args.decls, args.include_dir, args.units, args.no_numpy
+            args.module,
+            args.proxy,
+            args.decls,
+            args.include_dir,
+            args.units,
+            args.no_numpy,
+            out_dir=args.out,
         )
     except DeclError as e:
         print("%s" % e, file=sys.stderr)

@@ -31,7 +31,8 @@ class Form:
         self.keep_gil = False
         self.index_error = False
         self.call = None  # C++ expression with $self and $N placeholders
-        self.body = None
+        self.body = None  # hand-written body taking the converted arguments
+        self.raw_body = None  # hand-written body taking the argument tuple
         self.forward = None  # smart pointer prefix when forwarded
         self.prototype = ""
 
@@ -375,6 +376,7 @@ class Builder:
             form.keep_gil = keep_gil or "keep_gil" in fn.attrs
             form.index_error = "index_error" in fn.attrs
             form.body = fn.attrs.get("body", [None])[0]
+            form.raw_body = fn.attrs.get("raw_body", [None])[0]
             form.call = fn.attrs.get("call", [None])[0]
             form.result = fn.result
             form.cpp_params = fn.params[:cut]

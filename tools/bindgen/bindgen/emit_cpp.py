@@ -1,6 +1,7 @@
 """C++ emission: wrapper translation units, the method table with docstrings,
 the type table with its cast lists, the constant table and module start-up."""
 
+import os
 import re
 
 from .build import descendants
@@ -120,20 +121,20 @@ class CppEmitter:
         return "  if (!pycorv::wrap::invoke<%s>([&] { %s })) return nullptr;" % (mode, body)
 
     def form_function(self, form, fname):
-        if form.body:
+        if form.raw_body:
             # A hand-written body gets the argument tuple and what it needs to
             # convert `self`; bodies of members are templates over the self type.
             self_arg = next((a for a in form.args if a.role == "self"), None)
             if self_arg is None:
                 return (
                     "PyObject* %s(PyObject*, PyObject* args) { return %s(args, pycorv::rt::BodyContext{%s, nullptr, nullptr}); }\n"
-                    % (fname, form.body, c_string(form.flat))
+                    % (fname, form.raw_body, c_string(form.flat))
                 )
             return (
                 "PyObject* %s(PyObject*, PyObject* args) { return %s<%s>(args, pycorv::rt::BodyContext{%s, %s, %s}); }\n"
                 % (
                     fname,
-                    form.body,
+                    form.raw_body,
                     self.class_cpp(self_arg.type.cls),
                     c_string(form.flat),
                     self.desc(self_arg.type.descriptor),
@@ -146,7 +147,17 @@ class CppEmitter:
             "  if (!a) return nullptr;",
         ]
         call_args = {}
-        for i, arg in enumerate(form.args):
+        self.convert_args(form, 0, lines, call_args)
+        if form.kind in ("get", "set"):
+            lines += self.data_member_body(form)
+        else:
+            lines += self.call_block(form, call_args)
+        lines.append("}")
+        return "\n".join(lines) + "\n"
+
+    def convert_args(self, form, start, lines, call_args):
+        """Conversions of the form's arguments from `start` on."""
+        for i, arg in enumerate(form.args[start:], start):
             if form.kind == "set" and arg.role == "value":
                 lines.append("  " + self.setter_value(form, arg, i))
                 continue
@@ -154,10 +165,56 @@ class CppEmitter:
             lines.append("  " + code)
             if arg.cpp_index >= 0:
                 call_args[arg.cpp_index] = use
-        if form.kind in ("get", "set"):
-            lines += self.data_member_body(form)
-            lines.append("}")
-            return "\n".join(lines) + "\n"
+
+    def defaults_function(self, forms, fname):
+        """One function for the forms one declaration gives with trailing
+        defaults left out: the arguments given are converted in order (as each
+        form would), then the native call of the form taking that many runs."""
+        forms = sorted(forms, key=lambda f: f.count)
+        lines = [
+            "PyObject* %s(PyObject*, PyObject* args) {" % fname,
+            "  const int n = static_cast<int>(PyTuple_GET_SIZE(args));",
+            "  %s::Args a(%s, args, n);" % (RT, c_string(forms[-1].flat)),
+            "  if (!a) return nullptr;",
+        ]
+        call_args, converted = {}, 0
+        for form in forms:
+            self.convert_args_between(form, converted, lines, call_args)
+            converted = form.count
+            if form is forms[-1]:
+                lines += self.call_block(form, dict(call_args))
+            else:
+                lines.append("  if (n == %d) {" % form.count)
+                lines += ["  " + line for line in self.call_block(form, dict(call_args))]
+                lines.append("  }")
+        lines.append("}")
+        return "\n".join(lines) + "\n"
+
+    def convert_args_between(self, form, start, lines, call_args):
+        for i, arg in enumerate(form.args[start:], start):
+            code, use = self.convert_arg(form, arg, i)
+            lines.append("  " + code)
+            if arg.cpp_index >= 0:
+                call_args[arg.cpp_index] = use
+
+    def body_call(self, form, call_args):
+        """A hand-written body gets a context (the flat name, `self`'s descriptor
+        and message text) and the converted arguments, `self` first."""
+        self_arg = next((a for a in form.args if a.role == "self"), None)
+        context = "pycorv::rt::BodyContext{%s, %s, %s}" % (
+            c_string(form.flat),
+            self.desc(self_arg.type.descriptor) if self_arg else "nullptr",
+            c_string(self_arg.type.message) if self_arg else "nullptr",
+        )
+        args = [context] + (["v0"] if self_arg else [])
+        args += [call_args[j] for j in range(len(form.cpp_params))]
+        return ["  return %s(%s);" % (form.body, ", ".join(args))]
+
+    def call_block(self, form, call_args):
+        """The native call of a form and its result, from converted arguments."""
+        if form.body:
+            return self.body_call(form, call_args)
+        lines = []
         outputs = []
         for index, p in enumerate(form.cpp_params):
             if not p.from_python:
@@ -232,8 +289,7 @@ class CppEmitter:
             lines.append("  return result;")
         else:
             lines.append("  return %s;" % result)
-        lines.append("}")
-        return "\n".join(lines) + "\n"
+        return lines
 
     # -- directors ------------------------------------------------------------------
     def upcall_prelude(self, form):
@@ -471,8 +527,15 @@ class CppEmitter:
         if not w.dispatch:
             return self.form_function(w.forms[0], fname)
         out = []
-        for j, form in enumerate(w.forms):
-            out.append("static " + self.form_function(form, "%s__%d" % (fname, j)))
+        target = {}  # form index -> the function that runs it
+        for group in default_groups(w.forms):
+            name = "%s__%d" % (fname, group[0])
+            forms = [w.forms[j] for j in group]
+            if len(group) == 1:
+                out.append("static " + self.form_function(forms[0], name))
+            else:
+                out.append("static " + self.defaults_function(forms, name))
+            target.update((j, name) for j in group)
         lines = [
             "PyObject* %s(PyObject* module, PyObject* args) {" % fname,
             "  const Py_ssize_t n = PyTuple_Check(args) ? PyTuple_GET_SIZE(args) : -1;",
@@ -489,7 +552,7 @@ class CppEmitter:
                     " && ".join(self.check(arg, "v[%d]" % i) for i, arg in enumerate(f.args))
                     or "true"
                 )
-                lines.append("    if (%s) return %s__%d(module, args);" % (cond, fname, j))
+                lines.append("    if (%s) return %s(module, args);" % (cond, target[j]))
             lines.append("  }")
         if w.comparison:
             lines.append("  return %s::not_implemented();" % RT)
@@ -587,6 +650,8 @@ class CppEmitter:
             "#include <string>",
         ]
         for inc in self.m.includes:
+            if inc in self.m.local_includes:  # found from the generated file's folder
+                inc = os.path.relpath(inc, self.options.get("out_dir", ".")).replace(os.sep, "/")
             lines.append('#include "%s"' % inc)
         lines.append('#include "module_wrappers.h"')
         lines.append('#include "directors.h"')
@@ -602,9 +667,9 @@ class CppEmitter:
         for w in self.b.wrappers.values():
             lines.append("PyObject* W_%s(PyObject*, PyObject*);" % w.name)
             for f in w.forms:
-                if f.body and not any(a.role == "self" for a in f.args):
+                if f.raw_body and not any(a.role == "self" for a in f.args):
                     lines.append(
-                        "PyObject* %s(PyObject*, const pycorv::rt::BodyContext&);" % f.body
+                        "PyObject* %s(PyObject*, const pycorv::rt::BodyContext&);" % f.raw_body
                     )
         for cls in self.b.class_list:
             if cls.has("director"):
@@ -825,6 +890,26 @@ class CppEmitter:
         for i, code in enumerate(self.wrapper_units(units)):
             files["wrappers_%d.cpp" % i] = code
         return files
+
+
+def default_groups(forms):
+    """Form indexes grouped by the declaration they come from: the forms one
+    declaration gives with trailing defaults left out share one function."""
+    groups = []
+    for j, form in enumerate(forms):
+        previous = forms[groups[-1][0]] if groups else None
+        if (
+            previous is not None
+            and form.member is previous.member
+            and form.kind not in ("get", "set")
+            and not form.raw_body
+            and not previous.raw_body
+            and [a.name for a in form.args] == [a.name for a in previous.args][: form.count]
+        ):
+            groups[-1].append(j)
+        else:
+            groups.append([j])
+    return groups
 
 
 def overridables(cls):

@@ -6,7 +6,9 @@ import os
 from . import build, emit_cpp, emit_py, model, parse
 
 
-def generate(module_name, proxy_name, decl_paths, include_dirs=(), units=4, no_numpy=False):
+def generate(
+    module_name, proxy_name, decl_paths, include_dirs=(), units=4, no_numpy=False, out_dir="."
+):
     """Returns ({C++ file name: text}, {proxy file name: text}, [files read]);
     raises DeclError (or OSError for a missing file) on a mistake."""
     module = model.Module(module_name)
@@ -14,7 +16,7 @@ def generate(module_name, proxy_name, decl_paths, include_dirs=(), units=4, no_n
     for path in decl_paths:
         parse.parse_file(path, module)
     builder = build.Builder(module).run()
-    options = {"no_numpy": no_numpy, "include_dirs": list(include_dirs)}
+    options = {"no_numpy": no_numpy, "include_dirs": list(include_dirs), "out_dir": out_dir}
     cpp = emit_cpp.CppEmitter(builder, module_name, options).files(units)
     py = emit_py.PyEmitter(builder, proxy_name, module_name, list(include_dirs))
     proxy = {proxy_name + ".py": py.proxy(), proxy_name + ".pyi": py.stubs()}

@@ -392,6 +392,8 @@ class Pointer(Kind):
     precedence = 0
 
     def convert(self, em, t, i, var, text, arg):
+        if arg.param is not None and "raw" in arg.param.attrs:  # a body converts it itself
+            return "PyObject* %s = a[%d];" % (var, i), var
         ptype = strip_type(em.compiled(t.text))
         if not t.levels:
             ptype += "*"

@@ -328,7 +328,8 @@ class Module:
         self.options = {}  # from `module { ... }`: see MODULE_OPTIONS
         self.feature_table = None  # FeatureBinding
         self.inputs = []  # files read besides the declaration files (for the build's depfile)
-        self.includes = []
+        self.includes = []  # in order; SDK headers by name, local ones by path
+        self.local_includes = set()  # hand-written headers next to their declarations
         self.spellings = dict(BUILTIN_SPELLINGS)
         self.typedefs = {}  # qualified alias -> target text
         self.typedef_attrs = {}

@@ -66,6 +66,7 @@ ATTRIBUTES = {
     "keep_gil": ({FUNCTION}, 0, 0, None),
     "new_object": ({FUNCTION}, 0, 0, None),
     "body": ({FUNCTION}, 1, 1, "name"),
+    "raw_body": ({FUNCTION}, 1, 1, "name"),
     "result_doc": ({FUNCTION}, 1, 1, "string"),
     "protected": ({FUNCTION}, 0, 0, None),
     # data members
@@ -79,6 +80,7 @@ ATTRIBUTES = {
     "out": ({PARAM}, 0, 0, None),
     "list": ({PARAM}, 0, 1, "string"),
     "hide_default": ({PARAM}, 0, 0, None),
+    "raw": ({PARAM}, 0, 0, None),
     # typedefs
     "descriptor": ({TYPEDEF}, 0, 0, None),
 }
@@ -288,7 +290,12 @@ class Parser:
         if tok.text == "include" and top:
             self.no_attributes(attrs, "an include")
             self.next()
-            self.module.includes.append(unquote(self.expect_kind("string").text))
+            header = unquote(self.expect_kind("string").text)
+            beside = os.path.normpath(os.path.join(os.path.dirname(self.filename), header))
+            if os.path.isfile(beside):  # a hand-written header next to the declarations
+                header = os.path.abspath(beside)
+                self.module.local_includes.add(header)
+            self.module.includes.append(header)
             self.expect(";")
         elif tok.text == "namespace" and top:
             self.no_attributes(attrs, "a namespace")

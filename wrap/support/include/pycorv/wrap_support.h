@@ -2,6 +2,7 @@
 // protocol and turning the SDK's exception into CorvexException.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -22,6 +23,16 @@ enum CallMode : int {
 // the same 32-bit values, so an integer beyond them fits no form.
 inline bool fits_int(PyObject* o) {
   return rt::can_signed(o, INT32_MIN, INT32_MAX);
+}
+
+// Item `index` of a list whose operator[] takes 32 bits: a larger index is
+// out of range rather than cut down to a smaller one.
+template <class List>
+auto item_at(List& list, size_t index) -> decltype(list[0u]) {
+  if (index > 0xFFFFFFFFu)
+    throw Corvex::Exception(__LINE__, __FILE__, "operator[]", "Index out of range.",
+                            Corvex::CORVEX_ERR_INVALID_INDEX);
+  return list[static_cast<unsigned int>(index)];
 }
 
 inline void translate_sdk_exception(const Corvex::Exception& e) {
