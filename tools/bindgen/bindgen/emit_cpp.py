@@ -120,7 +120,7 @@ class CppEmitter:
         mode = " | ".join(mode) or "pycorv::wrap::ReleaseGil"
         return "  if (!pycorv::wrap::invoke<%s>([&] { %s })) return nullptr;" % (mode, body)
 
-    def form_function(self, form, fname):
+    def form_function(self, form, fname, dispatched=False):
         if form.raw_body:
             # A hand-written body gets the argument tuple and what it needs to
             # convert `self`; bodies of members are templates over the self type.
@@ -142,12 +142,13 @@ class CppEmitter:
                 )
             )
         lines = [
-            "PyObject* %s(PyObject*, PyObject* args) {" % fname,
+            "PyObject* %s(%s) {"
+            % (fname, DISPATCHED if dispatched else "PyObject*, PyObject* args"),
             "  %s::Args a(%s, args, %d);" % (RT, c_string(form.flat), form.count),
             "  if (!a) return nullptr;",
         ]
         call_args = {}
-        self.convert_args(form, 0, lines, call_args)
+        self.convert_args(form, 0, lines, call_args, dispatched)
         if form.kind in ("get", "set"):
             lines += self.data_member_body(form)
         else:
@@ -155,13 +156,30 @@ class CppEmitter:
         lines.append("}")
         return "\n".join(lines) + "\n"
 
-    def convert_args(self, form, start, lines, call_args):
+    def reused(self, form, arg):
+        """The ConvertedArg field holding this argument when the dispatcher's
+        overload check already converted it, else None."""
+        if arg.role not in ("self", "param") or form.kind in ("dtor", "get", "set"):
+            return None
+        if arg.param is not None and ({"check", "raw"} & set(arg.param.attrs)):
+            return None
+        return kind_of(arg.type).slot
+
+    def take_arg(self, form, arg, i, dispatched):
+        """(statement, use) of argument i: from the dispatcher's slot when it
+        converted it already, else converted here."""
+        slot = self.reused(form, arg) if dispatched else None
+        if slot is None:
+            return self.convert_arg(form, arg, i)
+        return kind_of(arg.type).from_slot(self, form, arg, i, "v%d" % i, "s[%d].%s" % (i, slot))
+
+    def convert_args(self, form, start, lines, call_args, dispatched=False):
         """Conversions of the form's arguments from `start` on."""
         for i, arg in enumerate(form.args[start:], start):
             if form.kind == "set" and arg.role == "value":
                 lines.append("  " + self.setter_value(form, arg, i))
                 continue
-            code, use = self.convert_arg(form, arg, i)
+            code, use = self.take_arg(form, arg, i, dispatched)
             lines.append("  " + code)
             if arg.cpp_index >= 0:
                 call_args[arg.cpp_index] = use
@@ -172,7 +190,7 @@ class CppEmitter:
         form would), then the native call of the form taking that many runs."""
         forms = sorted(forms, key=lambda f: f.count)
         lines = [
-            "PyObject* %s(PyObject*, PyObject* args) {" % fname,
+            "PyObject* %s(%s) {" % (fname, DISPATCHED),
             "  const int n = static_cast<int>(PyTuple_GET_SIZE(args));",
             "  %s::Args a(%s, args, n);" % (RT, c_string(forms[-1].flat)),
             "  if (!a) return nullptr;",
@@ -192,7 +210,7 @@ class CppEmitter:
 
     def convert_args_between(self, form, start, lines, call_args):
         for i, arg in enumerate(form.args[start:], start):
-            code, use = self.convert_arg(form, arg, i)
+            code, use = self.take_arg(form, arg, i, True)
             lines.append("  " + code)
             if arg.cpp_index >= 0:
                 call_args[arg.cpp_index] = use
@@ -514,8 +532,14 @@ class CppEmitter:
         return lines
 
     # -- dispatch -------------------------------------------------------------------
-    def check(self, arg, v):
+    def check(self, form, arg, i):
+        """The overload check of argument i; a converting check leaves the value
+        in the dispatcher's slot for the form."""
         t = arg.type
+        v = "v[%d]" % i
+        slot = self.reused(form, arg)
+        if slot is not None:
+            return kind_of(t).convert_into(self, t, v, "s[%d].%s" % (i, slot))
         if arg.param is not None and "check" in arg.param.attrs:
             return "%s(%s)" % (arg.param.attrs["check"][0], v)
         if arg.role == "pyself":
@@ -532,7 +556,7 @@ class CppEmitter:
             name = "%s__%d" % (fname, group[0])
             forms = [w.forms[j] for j in group]
             if len(group) == 1:
-                out.append("static " + self.form_function(forms[0], name))
+                out.append("static " + self.form_function(forms[0], name, not forms[0].raw_body))
             else:
                 out.append("static " + self.defaults_function(forms, name))
             target.update((j, name) for j in group)
@@ -541,6 +565,9 @@ class CppEmitter:
             "  const Py_ssize_t n = PyTuple_Check(args) ? PyTuple_GET_SIZE(args) : -1;",
             "  PyObject* const* v = n > 0 ? &PyTuple_GET_ITEM(args, 0) : nullptr;",
             "  (void)v;",
+            "  ConvertedArg s[%d];  // what the overload checks converted"
+            % max(f.count for f in w.forms),
+            "  (void)s;",
         ]
         counts = sorted({f.count for f in w.forms})
         for n in counts:
@@ -548,11 +575,9 @@ class CppEmitter:
             candidates.sort(key=lambda jf: jf[1].precedence())
             lines.append("  if (n == %d) {" % n)
             for j, f in candidates:
-                cond = (
-                    " && ".join(self.check(arg, "v[%d]" % i) for i, arg in enumerate(f.args))
-                    or "true"
-                )
-                lines.append("    if (%s) return %s(module, args);" % (cond, target[j]))
+                cond = " && ".join(self.check(f, arg, i) for i, arg in enumerate(f.args)) or "true"
+                call = "module, args" if f.raw_body else "args, s"
+                lines.append("    if (%s) return %s(%s);" % (cond, target[j], call))
             lines.append("  }")
         if w.comparison:
             lines.append("  return %s::not_implemented();" % RT)
@@ -663,6 +688,8 @@ class CppEmitter:
             "#pragma once",
             '#include "pycorv/runtime.h"',
             "extern pycorv::rt::TypeDescriptor* module_types[];",
+            "// An argument the dispatcher's overload check converted, for the form it calls.",
+            "union ConvertedArg { long long i; unsigned long long u; double d; float f; char c; void* p; };",
         ]
         for w in self.b.wrappers.values():
             lines.append("PyObject* W_%s(PyObject*, PyObject*);" % w.name)
@@ -890,6 +917,10 @@ class CppEmitter:
         for i, code in enumerate(self.wrapper_units(units)):
             files["wrappers_%d.cpp" % i] = code
         return files
+
+
+# The parameters of a form function the dispatcher calls.
+DISPATCHED = "PyObject* args, const ConvertedArg* s"
 
 
 def default_groups(forms):

@@ -45,8 +45,22 @@ class Kind:
         raise ValueError("no conversion for %s" % t)
 
     def check(self, em, t, v):
-        """A cheap test, without converting, that argument `v` fits."""
+        """The overload check of argument `v` where the dispatcher keeps no
+        converted value (a kind without a slot, or a form it does not call)."""
         raise ValueError("no overload check for %s" % t)
+
+    # Kinds whose overload check is the conversion itself convert into a slot
+    # of the dispatcher (`slot` names the ConvertedArg field); the form then
+    # takes the value from there instead of converting again.
+    slot = None
+
+    def convert_into(self, em, t, v, slot):
+        """Condition converting `v` into `slot`, true when it fits."""
+        raise ValueError("no slot conversion for %s" % t)
+
+    def from_slot(self, em, form, arg, i, var, slot):
+        """(statement taking the value from `slot`, expression the call uses)."""
+        return "%s %s = %s;" % (self.local_type(em, arg.type), var, slot), var
 
     def to_python(self, em, t, var):
         """Expression making the Python object of a value `var`."""
@@ -143,6 +157,22 @@ class Signed(Kind):
             int_literal(t.hi, True),
         )
 
+    slot = "i"
+
+    def convert_into(self, em, t, v, slot):
+        return "!%s::failed(%s::to_signed(%s, %s, %s, &%s))" % (
+            RT,
+            RT,
+            v,
+            int_literal(t.lo, True),
+            int_literal(t.hi, True),
+            slot,
+        )
+
+    def from_slot(self, em, form, arg, i, var, slot):
+        ctype = strip_type(arg.type.cpp_base)
+        return "%s %s = static_cast<%s>(%s);" % (ctype, var, ctype, slot), var
+
     def to_python(self, em, t, var):
         return "%s::from_signed(static_cast<long long>(%s))" % (RT, var)
 
@@ -181,6 +211,21 @@ class Unsigned(Kind):
     def check(self, em, t, v):
         return "%s::can_unsigned(%s, %s)" % (RT, v, int_literal(t.hi, False))
 
+    slot = "u"
+
+    def convert_into(self, em, t, v, slot):
+        return "!%s::failed(%s::to_unsigned(%s, %s, &%s))" % (
+            RT,
+            RT,
+            v,
+            int_literal(t.hi, False),
+            slot,
+        )
+
+    def from_slot(self, em, form, arg, i, var, slot):
+        ctype = strip_type(arg.type.cpp_base)
+        return "%s %s = static_cast<%s>(%s);" % (ctype, var, ctype, slot), var
+
     def to_python(self, em, t, var):
         return "%s::from_unsigned(static_cast<unsigned long long>(%s))" % (RT, var)
 
@@ -213,6 +258,16 @@ class Real(Kind):
     def check(self, em, t, v):
         return "%s::can_%s(%s)" % (RT, self.name, v)
 
+    @property
+    def slot(self):
+        return self.name[0]  # d, f
+
+    def convert_into(self, em, t, v, slot):
+        return "!%s::failed(%s::to_%s(%s, &%s))" % (RT, RT, self.name, v, slot)
+
+    def from_slot(self, em, form, arg, i, var, slot):
+        return "%s %s = %s;" % (self.name, var, slot), var
+
     def to_python(self, em, t, var):
         return "%s::from_double(%s)" % (RT, var)
 
@@ -240,6 +295,14 @@ class Char(Kind):
 
     def check(self, em, t, v):
         return "%s::can_char(%s)" % (RT, v)
+
+    slot = "c"
+
+    def convert_into(self, em, t, v, slot):
+        return "!%s::failed(%s::to_char(%s, &%s))" % (RT, RT, v, slot)
+
+    def from_slot(self, em, form, arg, i, var, slot):
+        return "char %s = %s;" % (var, slot), var
 
     def to_python(self, em, t, var):
         return "%s::from_char(%s)" % (RT, var)
@@ -427,6 +490,43 @@ class Pointer(Kind):
 
     def check(self, em, t, v):
         return "%s::can_pointer(%s, %s)" % (RT, v, em.desc(t.descriptor))
+
+    slot = "p"
+
+    def convert_into(self, em, t, v, slot):
+        return "!%s::failed(%s::unwrap_pointer(%s, &%s, %s, 0))" % (
+            RT,
+            RT,
+            v,
+            slot,
+            em.desc(t.descriptor),
+        )
+
+    def from_slot(self, em, form, arg, i, var, slot):
+        """As Args does: `self` and not_null parameters refuse None with the
+        argument message, references with the null reference message."""
+        t = arg.type
+        text = em.c_string(t.message)
+        flat = em.c_string(form.flat)
+        if arg.role == "self":
+            ptype = (
+                em.class_cpp(t.cls) + "*" if t.cls is not None else strip_type(em.compiled(t.text))
+            )
+        else:
+            ptype = strip_type(em.compiled(t.text)) + ("" if t.levels else "*")
+        take = "%s %s = static_cast<%s>(%s);" % (ptype, var, ptype, slot)
+        refuse = "if (!%s) { %s::argument_error(%s::TYPE_ERROR, %s, %d, %s); return nullptr; }"
+        if arg.role == "self" or (arg.param is not None and "not_null" in arg.param.attrs):
+            return take + " " + refuse % (var, RT, RT, flat, i + 1, text), var
+        if t.levels and not t.ref:
+            return take, var
+        return take + " if (!%s) { %s::null_reference_error(%s, %d, %s); return nullptr; }" % (
+            var,
+            RT,
+            flat,
+            i + 1,
+            text,
+        ), "*" + var
 
     def shown_result(self, t):
         return t.text

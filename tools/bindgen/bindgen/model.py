@@ -249,7 +249,7 @@ class TypeInfo:
 
 
 def split_type(text):
-    """'Corvex::X const &' -> ('Corvex::X', const, levels, ref, level_consts)."""
+    """'Corvex::X const &' -> ('Corvex::X', const, pointer levels, reference)."""
     t = " ".join(text.replace("*", " * ").replace("&", " & ").split())
     ref = t.endswith(" &") or t == "&"
     if ref:
