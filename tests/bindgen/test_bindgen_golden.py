@@ -4,6 +4,7 @@ an intended change of the output, regenerate them with
 BINDGEN_UPDATE_GOLDEN=1 pytest tests/bindgen and review the difference."""
 
 import os
+import re
 
 import pytest
 from bindgen.generate import generate, write_all
@@ -36,3 +37,18 @@ def test_peer_declarations_give_the_golden_output():
             golden = f.read()
         if text != golden:
             pytest.fail("%s differs from its golden copy in %s" % (name, GOLDEN))
+
+
+def test_the_extension_module_declarations_are_accepted():
+    """The module's own declarations, in the build's order, pass every check."""
+    with open(os.path.join(ROOT, "wrap", "CMakeLists.txt"), encoding="utf-8") as f:
+        decls = re.findall(r"\$\{CMAKE_CURRENT_SOURCE_DIR\}/(\S+\.decl)", f.read())
+    assert decls
+    cpp, proxy, inputs = generate(
+        "_PyCorv",
+        "PyCorv",
+        [os.path.join(ROOT, "wrap", d) for d in decls],
+        include_dirs=[os.path.join(ROOT, "sdk", "include")],
+    )
+    assert {"module.cpp", "wrappers_0.cpp"} <= set(cpp) and "PyCorv.py" in proxy
+    assert os.path.join(ROOT, "sdk", "features", "features.txt") in inputs
