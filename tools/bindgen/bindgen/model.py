@@ -240,10 +240,6 @@ class TypeInfo:
             return "enum " + self.text
         return self.text
 
-    @property
-    def by_value(self):
-        return self.levels == 0 and not self.ref
-
     def __repr__(self):
         return "TypeInfo(%r, %s)" % (self.text, self.kind)
 
