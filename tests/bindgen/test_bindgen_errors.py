@@ -69,6 +69,7 @@ CASES = [
     ("class A {\n  features;\n};", 2, "no feature table declared"),
     ('feature_table "missing.txt" {\n}', 1, "the feature table needs the member type of Integer"),
     ("variable v Undeclared = 1;", 1, "unknown type 'Undeclared'"),
+    ("void F([[hide_default]] int x);", 1, "'x' has no default for 'hide_default' to hide"),
     (
         "class B {\n  int Get();\n};\nclass A {\n  members of C;\n};",
         5,

@@ -668,6 +668,11 @@ class Parser:
                         raise self.error("parameter list without ')'", dstart)
                     depth += {"(": 1, ")": -1}.get(self.next().text, 0)
                 default = self.text_between(dstart, self.peek())
+            if "hide_default" in attrs and default is None:
+                raise DeclError(
+                    "%s: %r has no default for 'hide_default' to hide"
+                    % (self.where(name_tok), name_tok.text)
+                )
             param = model.Param(name_tok.text, type_text, default, attrs)
             param.where = self.where(name_tok)
             params.append(param)
