@@ -31,8 +31,9 @@ function(pycorv_add_module ext proxy)
     COMMAND ${CMAKE_COMMAND} -E env PYTHONPATH=${PYCORV_BINDGEN_DIR} PYTHONDONTWRITEBYTECODE=1
             ${Python3_EXECUTABLE} -m bindgen --module ${ext} --proxy ${proxy}
             --out ${gen_dir} --py-out ${PYCORV_PY_DIR} --units ${PYCORV_WRAPPER_UNITS}
-            ${include_args} ${ARG_OPTIONS} ${ARG_DECLS}
+            --depfile ${gen_dir}/bindgen.d ${include_args} ${ARG_OPTIONS} ${ARG_DECLS}
     DEPENDS ${ARG_DECLS} ${PYCORV_BINDGEN_SOURCES} ${header_deps}
+    DEPFILE ${gen_dir}/bindgen.d  # files the declarations read, e.g. a feature table
     COMMENT "Generating ${ext} wrappers"
     VERBATIM)
   Python3_add_library(${ext} MODULE WITH_SOABI ${generated} ${ARG_SOURCES})

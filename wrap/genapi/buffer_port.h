@@ -124,47 +124,58 @@ inline bool port_like(PyObject* o) {
   return rt::can_pointer(o, port) || is_writable_buffer(o);
 }
 
-// Connect(port, PortName="Device") with a wrapped port or a writable buffer.
+// Connect(port, PortName="Device") with a wrapped port or a writable buffer;
+// `name` is null when the port name was not given.
 template <class Self>
-PyObject* node_map_connect(PyObject* args, const rt::BodyContext& context) {
-  const int count = static_cast<int>(PyTuple_GET_SIZE(args));
-  rt::Args a(context.function, args, count);
-  Self* self = nullptr;
-  std::string name = "Device";
-  if (!a || !a.self(0, context.self_type, &self, context.self_text) ||
-      (count > 2 && !a.text(2, &name)))
-    return nullptr;
+PyObject* connect_port(const rt::BodyContext& context, Self* self, PyObject* port_object,
+                       const Corvex::GenICam::gcstring* name) {
   std::unique_ptr<BufferPort> buffer_port, replaced;
   Corvex::GenApi::IPort* port = nullptr;
-  if (is_writable_buffer(a[1])) {
+  if (is_writable_buffer(port_object)) {
     Py_buffer view;
-    if (PyObject_GetBuffer(a[1], &view, PyBUF_WRITABLE | PyBUF_C_CONTIGUOUS) < 0) return nullptr;
+    if (PyObject_GetBuffer(port_object, &view, PyBUF_WRITABLE | PyBUF_C_CONTIGUOUS) < 0)
+      return nullptr;
     buffer_port = std::make_unique<BufferPort>(view);
-  } else if (!a.pointer(1, rt::find_type("IPort *"), &port, "IPort *")) {
-    return nullptr;
+  } else {
+    void* pointer = nullptr;
+    const int status = rt::unwrap_pointer(port_object, &pointer, rt::find_type("IPort *"), 0);
+    if (rt::failed(status)) {
+      rt::argument_error(status == rt::ERROR ? rt::TYPE_ERROR : status, context.function, 2,
+                         "IPort *");
+      return nullptr;
+    }
+    port = static_cast<Corvex::GenApi::IPort*>(pointer);
   }
+  const std::string key = name ? name->c_str() : "Device";
   bool connected = false;
   if (!wrap::invoke<wrap::ReleaseGil>([&] {
         Corvex::GenApi::INodeMap* map = node_map_target(self);
         if (buffer_port) port = buffer_port.get();
-        connected = count > 2 ? map->Connect(port, name.c_str()) : map->Connect(port);
+        connected = name ? map->Connect(port, *name) : map->Connect(port);
         // A refused connection leaves the map as it was: the port it still
         // uses stays alive, and the new buffer is let go.
         if (buffer_port && connected)
-          replaced = BufferPorts::instance().adopt(map, name, std::move(buffer_port));
+          replaced = BufferPorts::instance().adopt(map, key, std::move(buffer_port));
         replaced.reset();
       }))
     return nullptr;
   return rt::from_bool(connected);
 }
 
+template <class Self>
+PyObject* node_map_connect(const rt::BodyContext& context, Self* self, PyObject* port,
+                           const Corvex::GenICam::gcstring& name) {
+  return connect_port(context, self, port, &name);
+}
+
+template <class Self>
+PyObject* node_map_connect(const rt::BodyContext& context, Self* self, PyObject* port) {
+  return connect_port(context, self, port, nullptr);
+}
+
 // delete_NodeMap: the map's buffer ports go with it.
 template <class Self>
-PyObject* node_map_delete(PyObject* args, const rt::BodyContext& context) {
-  rt::Args a(context.function, args, 1);
-  Self* self = nullptr;
-  if (!a || !a.pointer(0, context.self_type, &self, context.self_text, rt::UNWRAP_DISOWN))
-    return nullptr;
+PyObject* node_map_delete(const rt::BodyContext&, Self* self) {
   if (!wrap::invoke<wrap::ReleaseGil>([&] {
         if (!self) return;
         BufferPorts::instance().forget(self);

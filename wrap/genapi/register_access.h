@@ -2,7 +2,7 @@
 // NumPy arrays of unsigned 8-bit integers.
 #pragma once
 
-#include <climits>
+#include <cstdint>
 
 #include "Corvex/GenApi/IRegister.h"
 #include "Corvex/GenApi/Pointer.h"
@@ -30,17 +30,8 @@ inline bool array_like(PyObject* o) {
 
 // Get(length, Verify=False, IgnoreCache=False) -> a new array of `length` bytes.
 template <class Self>
-PyObject* register_get(PyObject* args, const rt::BodyContext& context) {
-  const int count = static_cast<int>(PyTuple_GET_SIZE(args));
-  rt::Args a(context.function, args, count);
-  Self* self = nullptr;
-  long long length = 0;
-  bool verify = false, ignore_cache = false;
-  if (!a || !a.self(0, context.self_type, &self, context.self_text) ||
-      !a.signed_int(1, &length, LLONG_MIN, LLONG_MAX, "int64_t") ||
-      (count > 2 && !a.boolean(2, &verify, "bool")) ||
-      (count > 3 && !a.boolean(3, &ignore_cache, "bool")))
-    return nullptr;
+PyObject* register_get(const rt::BodyContext&, Self* self, int64_t length, bool verify = false,
+                       bool ignore_cache = false) {
   npy_intp dims[1] = {static_cast<npy_intp>(length)};
   PyObject* array = PyArray_SimpleNew(1, dims, NPY_UBYTE);
   if (!array) return nullptr;
@@ -55,15 +46,8 @@ PyObject* register_get(PyObject* args, const rt::BodyContext& context) {
 
 // Set(bytes, Verify=True): any array or sequence of values that fit a byte.
 template <class Self>
-PyObject* register_set(PyObject* args, const rt::BodyContext& context) {
-  const int count = static_cast<int>(PyTuple_GET_SIZE(args));
-  rt::Args a(context.function, args, count);
-  Self* self = nullptr;
-  bool verify = true;
-  if (!a || !a.self(0, context.self_type, &self, context.self_text) ||
-      (count > 2 && !a.boolean(2, &verify, "bool")))
-    return nullptr;
-  PyObject* array = PyArray_FROMANY(a[1], NPY_UBYTE, 0, 0, NPY_ARRAY_IN_ARRAY);
+PyObject* register_set(const rt::BodyContext&, Self* self, PyObject* bytes, bool verify = true) {
+  PyObject* array = PyArray_FROMANY(bytes, NPY_UBYTE, 0, 0, NPY_ARRAY_IN_ARRAY);
   if (!array) return nullptr;
   auto* view = reinterpret_cast<PyArrayObject*>(array);
   if (PyArray_NDIM(view) != 1) {

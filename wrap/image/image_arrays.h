@@ -58,10 +58,7 @@ inline PyObject* copy_to_array(Corvex::IImage* image, int type, int ndim, const 
 }
 
 template <class Self>
-PyObject* get_nd_array(PyObject* args, const rt::BodyContext& context) {
-  rt::Args a(context.function, args, 1);
-  Self* self = nullptr;
-  if (!a || !a.self(0, context.self_type, &self, context.self_text)) return nullptr;
+PyObject* get_nd_array(const rt::BodyContext&, Self* self) {
   PyObject* array = nullptr;
   if (!wrap::invoke<wrap::ReleaseGil>([&] {
         static const char* function = "Corvex_IImage_GetNDArray";

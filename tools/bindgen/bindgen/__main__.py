@@ -1,11 +1,12 @@
 """Command line: python -m bindgen --module _PyCorv --proxy PyCorv --out DIR
---include-dir sdk/include [--units 4] [--no-numpy] decl files..."""
+--py-out DIR --include-dir sdk/include [--units 4] [--no-numpy] decl files..."""
 
 import argparse
 import os
 import sys
 
-from . import build, emit_cpp, emit_py, model, parse
+from .generate import depfile_text, generate, write_all
+from .model import DeclError
 
 
 def main(argv=None):
@@ -19,25 +20,36 @@ def main(argv=None):
     )
     ap.add_argument("--units", type=int, default=4, help="number of wrapper translation units")
     ap.add_argument("--no-numpy", action="store_true", help="skip the NumPy import at start-up")
+    ap.add_argument("--depfile", help="write the files read, for the build tool, here")
     ap.add_argument("decls", nargs="+")
     args = ap.parse_args(argv)
-
-    module = model.Module(args.module)
-    module.include_dirs = args.include_dir
     try:
-        for path in args.decls:
-            parse.parse_file(path, module)
-        builder = build.Builder(module).run()
-        options = {"no_numpy": args.no_numpy, "include_dirs": args.include_dir}
-        emitter = emit_cpp.CppEmitter(builder, args.module, options)
-        emitter.write(args.out, args.units)
-        py = emit_py.PyEmitter(builder, args.proxy, args.module, args.include_dir)
-        os.makedirs(args.py_out, exist_ok=True)
-        emit_cpp.write_if_changed(os.path.join(args.py_out, args.proxy + ".py"), py.proxy())
-        emit_cpp.write_if_changed(os.path.join(args.py_out, args.proxy + ".pyi"), py.stubs())
-    except (parse.DeclError, ValueError, KeyError, FileNotFoundError) as e:
+        cpp, proxy, inputs = generate(
+            args.module,
+            args.proxy,
+            args.decls,
+            args.include_dir,
+            args.units,
+            args.no_numpy,
+            out_dir=args.out,
+        )
+    except DeclError as e:
+        print("%s" % e, file=sys.stderr)
+        return 1
+    except (OSError, KeyError) as e:
         print("bindgen: error: %s" % e, file=sys.stderr)
         return 1
+    write_all([(args.out, cpp), (args.py_out, proxy)])
+    if args.depfile:
+        target = os.path.join(args.out, "module.cpp")
+        write_all(
+            [
+                (
+                    os.path.dirname(args.depfile) or ".",
+                    {os.path.basename(args.depfile): depfile_text(target, inputs)},
+                )
+            ]
+        )
     return 0
 
 

@@ -4,25 +4,8 @@ flat function, each with the Forms its overloads and default arguments give."""
 import copy
 import re
 
-from .model import Class, DataMember, Function
-
-# Overload precedence per argument kind: lower is tried first. Wrapped pointers
-# come before numbers, numbers before characters and text.
-PRECEDENCE = {
-    "pointer": 0,
-    "void_pointer": 10,
-    "bool": 15,
-    "enum": 45,
-    "signed": 50,
-    "unsigned": 50,
-    "float": 80,
-    "double": 90,
-    "char": 130,
-    "cstring": 140,
-    "text": 140,
-    "std_string": 140,
-    "pyobject": 200,
-}
+from .kinds import KINDS
+from .model import Class, DataMember, DeclError, Function, did_you_mean
 
 
 class Arg:
@@ -48,17 +31,17 @@ class Form:
         self.keep_gil = False
         self.index_error = False
         self.call = None  # C++ expression with $self and $N placeholders
-        self.body = None
+        self.body = None  # hand-written body taking the converted arguments
+        self.raw_body = None  # hand-written body taking the argument tuple
         self.forward = None  # smart pointer prefix when forwarded
         self.prototype = ""
-        self.doc_name = ""
 
     @property
     def count(self):
         return len(self.args)
 
     def precedence(self):
-        return tuple(PRECEDENCE.get(a.type.kind, 100) for a in self.args)
+        return tuple(KINDS[a.type.kind].precedence for a in self.args)
 
 
 class Wrapper:
@@ -68,7 +51,6 @@ class Wrapper:
         self.forms = []
         self.doc_text = None
         self.comparison = name.endswith("___eq__") or name.endswith("___ne__")
-        self.kind = "function"
 
     @property
     def dispatch(self):
@@ -91,6 +73,7 @@ class Builder:
         self.module = module
         self.wrappers = {}  # name -> Wrapper, in creation order
         self.class_list = []  # wrapped classes in order
+        self.forwarded = {}  # smart pointer name -> (flat prefix, [(source, member)])
 
     def wrapper(self, name, owner=None):
         if name not in self.wrappers:
@@ -102,6 +85,7 @@ class Builder:
         m = self.module
         from .constants import header_enum_types
 
+        self.check_hooks()
         for name in header_enum_types(m, getattr(m, "include_dirs", [])):
             if name not in m.typedefs:  # a declared typedef keeps its own descriptor spelling
                 m.add_enum(name)
@@ -117,18 +101,51 @@ class Builder:
             self.add_function(fn, owner=None, flat=fn.python_name)
         for text in m.extra_types:
             m.analyse(text)
+        for var in m.variables:
+            m.analyse(var.type_text, where=var.where)
         self.ensure_class_descriptors()
         return self
+
+    def check_hooks(self):
+        m = self.module
+        names = ["exception"] + [v.name for v in m.variables]
+        for group in m.constants:
+            if group.kind != "hook":
+                continue
+            if group.name not in names:
+                raise DeclError(
+                    "%s: hook %r names neither the exception nor a variable%s"
+                    % (group.where, group.name, did_you_mean(group.name, names))
+                )
+            if group.name == "exception" and "exception" not in m.options:
+                raise DeclError(
+                    '%s: hook exception needs module { exception "Name"; }' % group.where
+                )
 
     def instantiate_templates(self):
         m = self.module
         for inst in m.instantiations:
-            template = m.templates[inst.template]
+            template = m.templates.get(inst.template)
+            if template is None:
+                raise DeclError(
+                    "%s: unknown template %r%s"
+                    % (inst.where, inst.template, did_you_mean(inst.template, m.templates))
+                )
             params = template.template_param
             given = split_arguments(inst.argument)
             required = len([p for p in params if p not in template.template_defaults])
             if not required <= len(given) <= len(params):
-                raise ValueError("%s takes %d template arguments" % (inst.template, len(params)))
+                raise DeclError(
+                    "%s: %s takes %s template arguments, given %d"
+                    % (
+                        inst.where,
+                        inst.template,
+                        required
+                        if required == len(params)
+                        else "%d to %d" % (required, len(params)),
+                        len(given),
+                    )
+                )
             args = list(given)
             for param in params[len(given) :]:  # defaults may name earlier parameters
                 args.append(
@@ -185,7 +202,10 @@ class Builder:
             for text, virtual in cls.bases:
                 kind, found = m.lookup(text.strip(), scope_of(cls.name))
                 if kind != "class":
-                    raise ValueError("base %s of %s is not a declared class" % (text, cls.name))
+                    raise DeclError(
+                        "%s: base %s of %s is not a declared class%s"
+                        % (cls.where, text, cls.name, did_you_mean(text.strip(), m.classes))
+                    )
                 cls.base_classes.append(found)
 
     def ensure_class_descriptors(self):
@@ -224,57 +244,80 @@ class Builder:
                 keep_gil=keep_gil and member.kind not in ("ctor", "dtor"),
             )
         if "forward" in cls.attrs:
-            self.build_forwarding(cls, prefix)
+            self.build_forwarding(cls)
 
-    def build_forwarding(self, cls, prefix):
-        """Every member of the pointee and its bases, reached through the
-        smart pointer's arrow. Members the pointer declares itself win, and a
-        name declared in a derived interface hides the bases' (as in C++)."""
+    def forwarding(self, cls):
+        """What the smart pointer `cls` forwards: (flat prefix, [(source class,
+        member)]), computed once and read by both emitters. Every method and
+        data member of the pointee and its bases is reached through the arrow;
+        members the pointer declares itself win, and a name declared in a
+        derived interface hides the bases' (as in C++)."""
+        if cls.name in self.forwarded:
+            return self.forwarded[cls.name]
         pointee_name = cls.attrs["forward"][0]
         kind, pointee = self.module.lookup(pointee_name)
         if kind != "class":
-            raise ValueError("forwarded class %s unknown" % pointee_name)
+            raise DeclError(
+                "%s: forwarded class %s is not declared%s"
+                % (cls.where, pointee_name, did_you_mean(pointee_name, self.module.classes))
+            )
         flat_prefix = (
-            "_SWIG_" + cls.attrs["forward_prefix"][0] if "forward_prefix" in cls.attrs else prefix
+            "_SWIG_" + cls.attrs["forward_prefix"][0]
+            if "forward_prefix" in cls.attrs
+            else cls.python_name
         )
-        excluded = set(cls.attrs.get("forward_exclude", []))
-        taken = {
-            m.python_name if isinstance(m, Function) else m.name for m in cls.members
-        } | excluded
+        taken = {member_name(m) for m in cls.members}
+        members = []
         for source in [pointee] + all_bases(pointee):
             declared = set()
             for member in source.members:
-                name = member.python_name if isinstance(member, Function) else member.name
+                name = member_name(member)
                 if name in taken:
                     continue
-                if isinstance(member, DataMember):
-                    self.add_data_member(
-                        source, member, flat_prefix, self_cls=cls, forward=flat_prefix
-                    )
-                elif member.kind == "method":
-                    as_list = set(cls.attrs.get("forward_as_list", []))
-                    if any(p.name in as_list for p in member.params):
-                        # Through the pointer, node lists come back as Python lists.
-                        member = copy.deepcopy(member)
-                        for p in member.params:
-                            if p.name in as_list:
-                                p.attrs["list"] = ["Corvex::GenApi::INode *"]
-                    self.add_function(
-                        member,
-                        owner=source,
-                        flat="%s_%s" % (flat_prefix, name),
-                        forward=(flat_prefix, cls),
-                    )
-                else:
-                    continue
-                declared.add(name)
+                if isinstance(member, DataMember) or member.kind == "method":
+                    members.append((source, member))
+                    declared.add(name)
             taken |= declared
+        self.forwarded[cls.name] = (flat_prefix, members)
+        return self.forwarded[cls.name]
+
+    def build_forwarding(self, cls):
+        flat_prefix, members = self.forwarding(cls)
+        as_list = set(cls.attrs.get("forward_as_list", []))
+        for source, member in members:
+            if isinstance(member, DataMember):
+                self.add_data_member(source, member, flat_prefix, self_cls=cls, forward=flat_prefix)
+                continue
+            if any(p.name in as_list for p in member.params):
+                # Through the pointer, node lists come back as Python lists.
+                member = copy.deepcopy(member)
+                for p in member.params:
+                    if p.name in as_list:
+                        p.attrs["list"] = [self.node_pointer(cls)]
+            self.add_function(
+                member,
+                owner=source,
+                flat="%s_%s" % (flat_prefix, member.python_name),
+                forward=(flat_prefix, cls),
+            )
+
+    def node_pointer(self, cls):
+        node_pointer = self.module.options.get("node_pointer")
+        if node_pointer is None:
+            raise DeclError(
+                "%s: forward_as_list needs the list element type: declare "
+                'module { node_pointer "T *"; }' % cls.where
+            )
+        return node_pointer
 
     def add_data_member(self, cls, member, prefix, self_cls, keep_gil=False, forward=None):
         m = self.module
         scope = scope_of(cls.name)
         info = m.analyse(
-            member.type_text if not member.array else member.type_text + " *", scope, owner=cls
+            member.type_text if not member.array else member.type_text + " *",
+            scope,
+            owner=cls,
+            where=member.where,
         )
         member.type = info
         if info.kind == "std_string":
@@ -306,15 +349,25 @@ class Builder:
         for p in fn.params:
             # [[global]]: the type is named at global scope (an opaque type of its own).
             p.type = m.analyse(
-                p.type_text, "" if "global" in p.attrs else scope, owner=owner, param=True
+                p.type_text,
+                "" if "global" in p.attrs else scope,
+                owner=owner,
+                param=True,
+                where=p.where,
             )
-        fn.result = m.analyse(fn.result_text, scope, owner=owner) if fn.result_text else None
+        fn.result = (
+            m.analyse(fn.result_text, scope, owner=owner, where=fn.where)
+            if fn.result_text
+            else None
+        )
         for p in fn.params:
             if "out" in p.attrs:  # converted back as the pointee's type
-                p.out_type = m.analyse(p.type_text.rstrip("*& ").strip(), scope, owner=owner)
+                p.out_type = m.analyse(
+                    p.type_text.rstrip("*& ").strip(), scope, owner=owner, where=p.where
+                )
             element = p.attrs.get("list", [])
             if element and element[0] != "text":
-                m.analyse(element[0], scope)
+                m.analyse(element[0], scope, where=p.where)
         wrapper = self.wrapper(flat, forward[1] if forward else owner)
         for cut in expand_defaults(fn.params):
             form = Form(flat, owner)
@@ -323,6 +376,7 @@ class Builder:
             form.keep_gil = keep_gil or "keep_gil" in fn.attrs
             form.index_error = "index_error" in fn.attrs
             form.body = fn.attrs.get("body", [None])[0]
+            form.raw_body = fn.attrs.get("raw_body", [None])[0]
             form.call = fn.attrs.get("call", [None])[0]
             form.result = fn.result
             form.cpp_params = fn.params[:cut]
@@ -366,6 +420,11 @@ class Builder:
             )  # the Python object comes first (the default form shows none)
         text = "%s(%s)" % (name, ",".join(texts))
         return text + (" const" if fn.const else "")
+
+
+def member_name(member):
+    """The name a member is reached by from Python."""
+    return member.python_name if isinstance(member, Function) else member.name
 
 
 def split_arguments(text):

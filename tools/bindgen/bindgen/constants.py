@@ -58,7 +58,8 @@ def expand_constants(module, include_dirs):
     for group in module.constants:
         if group.kind == "enum":
             scope, _, name = group.name.rpartition("::")
-            for member in enums.find(module.includes, name):
+            sdk_headers = [h for h in module.includes if h not in module.local_includes]
+            for member in enums.find(sdk_headers, name):
                 out.append(
                     ("int", group.prefix + member, "%s::%s" % (scope, member) if scope else member)
                 )

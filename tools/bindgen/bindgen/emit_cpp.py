@@ -5,6 +5,7 @@ import os
 import re
 
 from .build import descendants
+from .kinds import KINDS, kind_of, strip_type
 
 RT = "pycorv::rt"
 
@@ -26,21 +27,6 @@ def c_string(text):
     return '"' + "".join(out) + '"'
 
 
-def int_literal(value, signed):
-    if signed:
-        if value == -(2**63):
-            return "(-9223372036854775807LL - 1)"
-        return "%dLL" % value
-    return "%dULL" % value
-
-
-def strip_type(text):
-    """Compiled spelling without references and without const qualifiers."""
-    text = text.replace("&", " ")
-    words = [w for w in text.replace("*", " * ").split() if w != "const"]
-    return " ".join(words).replace(" *", "*")
-
-
 class CppEmitter:
     def __init__(self, builder, module_name, options):
         self.b = builder
@@ -52,6 +38,8 @@ class CppEmitter:
             d.index = i
 
     # -- helpers ------------------------------------------------------------------
+    c_string = staticmethod(c_string)
+
     def desc(self, d):
         return "module_types[%d] /* %s */" % (d.index, d.mangled)
 
@@ -66,7 +54,6 @@ class CppEmitter:
         t = arg.type
         var = "v%d" % i
         text = c_string(t.message)
-        k = t.kind
         if arg.role == "pyself":
             return "PyObject* %s = a[%d];" % (var, i), var
         if arg.role == "self":
@@ -89,124 +76,23 @@ class CppEmitter:
                 "%s %s; if (!a.self(%d, %s, &%s, %s)) return nullptr;"
                 % (ptype, var, i, self.desc(t.descriptor), var, text)
             ), var
-        if k == "bool":
-            return "bool %s; if (!a.boolean(%d, &%s, %s)) return nullptr;" % (
-                var,
-                i,
-                var,
-                text,
-            ), var
-        if k in ("signed", "enum"):
-            ctype = strip_type(self.compiled(t.base)) if k == "signed" else strip_type(t.cpp_base)
-            return (
-                "%s %s; if (!a.signed_int(%d, &%s, %s, %s, %s)) return nullptr;"
-                % (ctype, var, i, var, int_literal(t.lo, True), int_literal(t.hi, True), text)
-            ), var
-        if k == "unsigned":
-            ctype = strip_type(self.compiled(t.base))
-            return (
-                "%s %s; if (!a.unsigned_int(%d, &%s, %s, %s)) return nullptr;"
-                % (ctype, var, i, var, int_literal(t.hi, False), text)
-            ), var
-        if k in ("double", "float"):
-            return "%s %s; if (!a.real(%d, &%s, %s)) return nullptr;" % (k, var, i, var, text), var
-        if k == "char":
-            return "char %s; if (!a.character(%d, &%s, %s)) return nullptr;" % (
-                var,
-                i,
-                var,
-                text,
-            ), var
-        if k == "cstring":
-            use = var if t.const else "const_cast<char*>(%s)" % var
-            return "const char* %s; if (!a.cstring(%d, &%s, %s)) return nullptr;" % (
-                var,
-                i,
-                var,
-                text,
-            ), use
-        if k == "std_string":
-            return (
-                "const std::string* %s; if (!a.std_string(%d, &%s, %s, %s)) return nullptr;"
-                % (var, i, var, text, "true" if t.ref else "false")
-            ), "*" + var
-        if k == "void_pointer":
-            return "void* %s; if (!a.void_pointer(%d, &%s, %s)) return nullptr;" % (
-                var,
-                i,
-                var,
-                text,
-            ), var
-        if k == "pyobject":
-            return "PyObject* %s = a[%d];" % (var, i), var
-        if k == "text":
-            return (
-                "std::string s%d; if (!a.text(%d, &s%d)) return nullptr; %s %s(s%d.c_str());"
-                % (i, i, i, strip_type(t.cpp_base), var, i)
-            ), var
-        if k == "pointer":
-            ptype = strip_type(self.compiled(t.text))
-            if not t.levels:
-                ptype += "*"
-            if arg.param is not None and "not_null" in arg.param.attrs:
-                return (
-                    "%s %s; if (!a.self(%d, %s, &%s, %s)) return nullptr;"
-                    % (ptype, var, i, self.desc(t.descriptor), var, text)
-                ), var
-            if t.levels and not t.ref:
-                return (
-                    "%s %s; if (!a.pointer(%d, %s, &%s, %s)) return nullptr;"
-                    % (ptype, var, i, self.desc(t.descriptor), var, text)
-                ), var
-            return (
-                "%s %s; if (!a.reference(%d, %s, &%s, %s)) return nullptr;"
-                % (ptype, var, i, self.desc(t.descriptor), var, text)
-            ), "*" + var
-        raise ValueError("no conversion for %s in %s" % (t, form.flat))
+        return kind_of(t).convert(self, t, i, var, text, arg)
 
     def local_param(self, p, index):
         """Parameters the wrapper fills itself: output values and list results."""
         t = p.type
         var = "o%d" % index
-        base = strip_type(t.cpp_base if t.kind != "pointer" else self.compiled(t.base))
+        base = strip_type(t.cpp_base)
         decl = "%s %s{};" % (base, var)
         use = ("&" + var) if t.levels else var
         return decl, use, var
 
     # -- result conversion --------------------------------------------------------
-    def result_code(self, t, var, own_flags="0"):
-        k = t.kind
-        if k == "bool":
-            return "%s::from_bool(%s)" % (RT, var)
-        if k == "signed":
-            return "%s::from_signed(static_cast<long long>(%s))" % (RT, var)
-        if k == "enum":
-            # Enumerations cross as 32-bit signed values, whatever the compiler
-            # picked as underlying type (unsigned when no member is negative).
-            return "%s::from_signed(static_cast<int>(%s))" % (RT, var)
-        if k == "unsigned":
-            return "%s::from_unsigned(static_cast<unsigned long long>(%s))" % (RT, var)
-        if k in ("double", "float"):
-            return "%s::from_double(%s)" % (RT, var)
-        if k == "char":
-            return "%s::from_char(%s)" % (RT, var)
-        if k == "cstring":
-            return "%s::from_cstring(%s)" % (RT, var)
-        if k == "std_string":
-            return "%s::from_string(%s.data(), %s.size())" % (RT, var, var)
-        if k == "text":
-            return "%s::from_text_strict(%s.c_str())" % (RT, var)
-        if k == "void_pointer":
-            return "%s::wrap_pointer(const_cast<void*>(static_cast<const void*>(%s)), %s, 0)" % (
-                RT,
-                var,
-                self.desc(t.descriptor),
-            )
-        raise ValueError("no result conversion for %s" % t)
+    def result_code(self, t, var):
+        return kind_of(t).to_python(self, t, var)
 
     def call_expression(self, form, call_args):
         fn = form.member
-        target = "(*self_)" if form.forward else None
         if form.call:
             expr = form.call
             selfexpr = "((*v0).operator->())" if form.forward else "v0"
@@ -222,7 +108,6 @@ class CppEmitter:
         if form.kind == "free":
             ns = fn.namespace + "::" if fn.namespace else ""
             return "%s%s(%s)" % (ns, fn.name, args)
-        del target
         obj = "(*v0)->" if form.forward else "v0->"
         return "%s%s(%s)" % (obj, fn.name, args)
 
@@ -235,21 +120,21 @@ class CppEmitter:
         mode = " | ".join(mode) or "pycorv::wrap::ReleaseGil"
         return "  if (!pycorv::wrap::invoke<%s>([&] { %s })) return nullptr;" % (mode, body)
 
-    def form_function(self, form, fname):
-        if form.body:
+    def form_function(self, form, fname, dispatched=False):
+        if form.raw_body:
             # A hand-written body gets the argument tuple and what it needs to
             # convert `self`; bodies of members are templates over the self type.
             self_arg = next((a for a in form.args if a.role == "self"), None)
             if self_arg is None:
                 return (
                     "PyObject* %s(PyObject*, PyObject* args) { return %s(args, pycorv::rt::BodyContext{%s, nullptr, nullptr}); }\n"
-                    % (fname, form.body, c_string(form.flat))
+                    % (fname, form.raw_body, c_string(form.flat))
                 )
             return (
                 "PyObject* %s(PyObject*, PyObject* args) { return %s<%s>(args, pycorv::rt::BodyContext{%s, %s, %s}); }\n"
                 % (
                     fname,
-                    form.body,
+                    form.raw_body,
                     self.class_cpp(self_arg.type.cls),
                     c_string(form.flat),
                     self.desc(self_arg.type.descriptor),
@@ -257,23 +142,97 @@ class CppEmitter:
                 )
             )
         lines = [
-            "PyObject* %s(PyObject*, PyObject* args) {" % fname,
+            "PyObject* %s(%s) {"
+            % (fname, DISPATCHED if dispatched else "PyObject*, PyObject* args"),
             "  %s::Args a(%s, args, %d);" % (RT, c_string(form.flat), form.count),
             "  if (!a) return nullptr;",
         ]
         call_args = {}
-        for i, arg in enumerate(form.args):
+        self.convert_args(form, 0, lines, call_args, dispatched)
+        if form.kind in ("get", "set"):
+            lines += self.data_member_body(form)
+        else:
+            lines += self.call_block(form, call_args)
+        lines.append("}")
+        return "\n".join(lines) + "\n"
+
+    def reused(self, form, arg):
+        """The ConvertedArg field holding this argument when the dispatcher's
+        overload check already converted it, else None."""
+        if arg.role not in ("self", "param") or form.kind in ("dtor", "get", "set"):
+            return None
+        if arg.param is not None and ({"check", "raw"} & set(arg.param.attrs)):
+            return None
+        return kind_of(arg.type).slot
+
+    def take_arg(self, form, arg, i, dispatched):
+        """(statement, use) of argument i: from the dispatcher's slot when it
+        converted it already, else converted here."""
+        slot = self.reused(form, arg) if dispatched else None
+        if slot is None:
+            return self.convert_arg(form, arg, i)
+        return kind_of(arg.type).from_slot(self, form, arg, i, "v%d" % i, "s[%d].%s" % (i, slot))
+
+    def convert_args(self, form, start, lines, call_args, dispatched=False):
+        """Conversions of the form's arguments from `start` on."""
+        for i, arg in enumerate(form.args[start:], start):
             if form.kind == "set" and arg.role == "value":
                 lines.append("  " + self.setter_value(form, arg, i))
                 continue
-            code, use = self.convert_arg(form, arg, i)
+            code, use = self.take_arg(form, arg, i, dispatched)
             lines.append("  " + code)
             if arg.cpp_index >= 0:
                 call_args[arg.cpp_index] = use
-        if form.kind in ("get", "set"):
-            lines += self.data_member_body(form)
-            lines.append("}")
-            return "\n".join(lines) + "\n"
+
+    def defaults_function(self, forms, fname):
+        """One function for the forms one declaration gives with trailing
+        defaults left out: the arguments given are converted in order (as each
+        form would), then the native call of the form taking that many runs."""
+        forms = sorted(forms, key=lambda f: f.count)
+        lines = [
+            "PyObject* %s(%s) {" % (fname, DISPATCHED),
+            "  const int n = static_cast<int>(PyTuple_GET_SIZE(args));",
+            "  %s::Args a(%s, args, n);" % (RT, c_string(forms[-1].flat)),
+            "  if (!a) return nullptr;",
+        ]
+        call_args, converted = {}, 0
+        for form in forms:
+            self.convert_args_between(form, converted, lines, call_args)
+            converted = form.count
+            if form is forms[-1]:
+                lines += self.call_block(form, dict(call_args))
+            else:
+                lines.append("  if (n == %d) {" % form.count)
+                lines += ["  " + line for line in self.call_block(form, dict(call_args))]
+                lines.append("  }")
+        lines.append("}")
+        return "\n".join(lines) + "\n"
+
+    def convert_args_between(self, form, start, lines, call_args):
+        for i, arg in enumerate(form.args[start:], start):
+            code, use = self.take_arg(form, arg, i, True)
+            lines.append("  " + code)
+            if arg.cpp_index >= 0:
+                call_args[arg.cpp_index] = use
+
+    def body_call(self, form, call_args):
+        """A hand-written body gets a context (the flat name, `self`'s descriptor
+        and message text) and the converted arguments, `self` first."""
+        self_arg = next((a for a in form.args if a.role == "self"), None)
+        context = "pycorv::rt::BodyContext{%s, %s, %s}" % (
+            c_string(form.flat),
+            self.desc(self_arg.type.descriptor) if self_arg else "nullptr",
+            c_string(self_arg.type.message) if self_arg else "nullptr",
+        )
+        args = [context] + (["v0"] if self_arg else [])
+        args += [call_args[j] for j in range(len(form.cpp_params))]
+        return ["  return %s(%s);" % (form.body, ", ".join(args))]
+
+    def call_block(self, form, call_args):
+        """The native call of a form and its result, from converted arguments."""
+        if form.body:
+            return self.body_call(form, call_args)
+        lines = []
         outputs = []
         for index, p in enumerate(form.cpp_params):
             if not p.from_python:
@@ -335,54 +294,10 @@ class CppEmitter:
                 )
             lines.append(self.invoke(form, "delete v0;"))
             result = "%s::none()" % RT
-        elif t is None or t.kind == "void":
-            lines.append(self.invoke(form, "%s;" % expr))
-            result = "%s::none()" % RT
-        elif t.kind == "pyobject":
-            lines.append("  PyObject* r = nullptr;")
-            lines.append(self.invoke(form, "r = %s;" % expr))
-            result = "r"
-        elif t.kind == "pointer":
-            ptype = strip_type(self.compiled(t.text))
-            d = self.desc(t.descriptor)
-            if t.levels == 0 and not t.ref:
-                cls_type = strip_type(self.compiled(t.base))
-                lines.append("  std::unique_ptr<%s> r;" % cls_type)
-                lines.append(self.invoke(form, "r.reset(new %s(%s));" % (cls_type, expr)))
-                result = "%s::wrap_pointer(r.release(), %s, %s::WRAP_OWN)" % (RT, d, RT)
-            else:
-                if t.ref:
-                    ptype = strip_type(self.compiled(t.text)) + "*"
-                    body = "r = const_cast<%s>(&(%s));" % (ptype, expr)
-                else:
-                    body = "r = const_cast<%s>(%s);" % (ptype, expr)
-                lines.append("  %s r = nullptr;" % ptype)
-                lines.append(self.invoke(form, body))
-                own = "%s::WRAP_OWN" % RT if "new_object" in form.member.attrs else "0"
-                result = "%s::wrap_pointer(r, %s, %s)" % (RT, d, own)
-        elif t.kind == "text" and t.ref:
-            base = strip_type(t.cpp_base)
-            lines.append("  const %s* r = nullptr;" % base)
-            lines.append(self.invoke(form, "r = &(%s);" % expr))
-            result = self.result_code(t, "(*r)")
         else:
-            if t.kind == "cstring":
-                ctype = "const char*"
-            elif t.kind == "void_pointer":
-                ctype = "void*"
-            elif t.kind == "std_string":
-                ctype = "std::string"
-            elif t.kind == "text":
-                ctype = strip_type(t.cpp_base)
-            else:
-                ctype = (
-                    strip_type(self.compiled(t.base))
-                    if t.kind != "enum"
-                    else strip_type(t.cpp_base)
-                )
-            lines.append("  %s r{};" % ctype)
-            lines.append(self.invoke(form, "r = %s;" % expr))
-            result = self.result_code(t, "r")
+            kind = KINDS["void"] if t is None else kind_of(t)
+            result_lines, result = kind.result(self, form, t, expr)
+            lines += result_lines
         if outputs:
             lines.append("  PyObject* result = %s;" % result)
             for p, var in outputs:
@@ -392,8 +307,7 @@ class CppEmitter:
             lines.append("  return result;")
         else:
             lines.append("  return %s;" % result)
-        lines.append("}")
-        return "\n".join(lines) + "\n"
+        return lines
 
     # -- directors ------------------------------------------------------------------
     def upcall_prelude(self, form):
@@ -526,75 +440,10 @@ class CppEmitter:
         return "\n".join(lines) + "\n"
 
     def director_argument(self, p):
-        t = p.type
-        if t.kind == "text":
-            t = self.m.analyse(p.type_text, owner=t.cls)
-        if t.kind == "pointer":
-            d = self.desc(t.descriptor)
-            base = strip_type(self.compiled(t.base))
-            if t.levels == 0 and not t.ref:
-                return "%s::wrap_pointer(new %s(%s), %s, %s::WRAP_OWN)" % (RT, base, p.name, d, RT)
-            if t.ref:
-                return "%s::wrap_pointer(const_cast<%s*>(&%s), %s, 0)" % (RT, base, p.name, d)
-            return "%s::wrap_pointer(const_cast<%s>(%s), %s, 0)" % (
-                RT,
-                strip_type(self.compiled(t.text)),
-                p.name,
-                d,
-            )
-        return self.result_code(t, p.name)
+        return kind_of(p.type).director_argument(self, p.type, p.name)
 
     def director_result(self, t):
-        text = c_string(t.text)
-        k = t.kind
-        if k == "bool":
-            return [
-                "  bool converted = false;",
-                "  int status = %s::to_bool(result, &converted);" % RT,
-                "  if (%s::failed(status)) %s::output_mismatch(status, %s);" % (RT, RT, text),
-                "  return converted;",
-            ]
-        if k in ("signed", "enum", "unsigned"):
-            ctype = strip_type(t.cpp_base) if k == "enum" else strip_type(self.compiled(t.base))
-            if k == "unsigned":
-                conv = (
-                    "unsigned long long converted = 0; int status = %s::to_unsigned(result, %s, &converted);"
-                    % (RT, int_literal(t.hi, False))
-                )
-            else:
-                conv = (
-                    "long long converted = 0; int status = %s::to_signed(result, %s, %s, &converted);"
-                    % (RT, int_literal(t.lo, True), int_literal(t.hi, True))
-                )
-            return [
-                "  " + conv,
-                "  if (%s::failed(status)) %s::output_mismatch(status, %s);" % (RT, RT, text),
-                "  return static_cast<%s>(converted);" % ctype,
-            ]
-        if k in ("double", "float"):
-            return [
-                "  %s converted = 0; int status = %s::to_%s(result, &converted);" % (k, RT, k),
-                "  if (%s::failed(status)) %s::output_mismatch(status, %s);" % (RT, RT, text),
-                "  return converted;",
-            ]
-        if k == "pointer" or k == "text":
-            if k == "text":
-                t = self.m.analyse(t.text, owner=t.cls)
-            base = strip_type(self.compiled(t.base))
-            return [
-                "  void* pointer = nullptr;",
-                "  int status = %s::unwrap_pointer(result, &pointer, %s, 0);"
-                % (RT, self.desc(t.descriptor)),
-                "  if (%s::failed(status) || (!pointer && %s)) %s::output_mismatch(%s::TYPE_ERROR, %s);"
-                % (RT, "true" if (t.levels == 0 or t.ref) else "false", RT, RT, text),
-                "  return %s;"
-                % (
-                    "*static_cast<%s*>(pointer)" % base
-                    if (t.levels == 0 or t.ref)
-                    else "static_cast<%s>(pointer)" % strip_type(self.compiled(t.text))
-                ),
-            ]
-        raise ValueError("no director result conversion for %s" % t)
+        return kind_of(t).director_result(self, t)
 
     def output_value(self, p, var):
         if "list" in p.attrs:
@@ -666,102 +515,59 @@ class CppEmitter:
                 )
                 lines.append("  return %s::wrap_pointer(r, %s, 0);" % (RT, self.desc(t.descriptor)))
                 return lines
-            if member.array or t.kind == "pointer" or t.kind == "std_string":
-                if member.array:
-                    ptype = strip_type(self.compiled(member.type_text)) + "*"
-                    body = "r = const_cast<%s>(%s);" % (ptype, access)
-                    d = t.descriptor
-                elif t.kind == "std_string":
-                    ptype = "std::string*"
-                    body = "r = &%s;" % access
-                    d = self.m.analyse("std::string *").descriptor
-                elif t.levels and not t.ref:
-                    ptype = strip_type(self.compiled(t.text))
-                    body = "r = %s;" % access
-                    d = t.descriptor
-                else:
-                    ptype = strip_type(self.compiled(t.base)) + "*"
-                    body = "r = const_cast<%s>(&%s);" % (ptype, access)
-                    d = t.descriptor
+            if member.array:
+                ptype = strip_type(self.compiled(member.type_text)) + "*"
                 lines.append("  %s r = nullptr;" % ptype)
-                lines.append(self.invoke(form, body))
-                lines.append("  return %s::wrap_pointer(r, %s, 0);" % (RT, self.desc(d)))
-            else:
-                ctype = (
-                    strip_type(t.cpp_base)
-                    if t.kind in ("enum", "text")
-                    else (
-                        "const char*" if t.kind == "cstring" else strip_type(self.compiled(t.base))
-                    )
-                )
-                lines.append("  %s r{};" % ctype)
-                lines.append(self.invoke(form, "r = %s;" % access))
-                lines.append("  return %s;" % self.result_code(t, "r"))
-            return lines
+                lines.append(self.invoke(form, "r = const_cast<%s>(%s);" % (ptype, access)))
+                lines.append("  return %s::wrap_pointer(r, %s, 0);" % (RT, self.desc(t.descriptor)))
+                return lines
+            return kind_of(t).getter(self, form, t, access)
         # setter
         if member.array:
             body = "if (v0) for (size_t k = 0; k < %s; ++k) %s[k] = v1[k];" % (member.array, access)
-        elif t.kind == "pointer" and t.ref:
-            # A reference member cannot be rebound; through a smart pointer the
-            # arrow still runs (and fails on an empty pointer).
-            body = (
-                "(void)v1; if (v0) (void)(*v0).operator->();"
-                if form.forward
-                else "(void)v0; (void)v1;"
-            )
-        elif t.kind == "pointer" and not t.levels:
-            body = "if (v0) %s = *v1;" % access
-        elif t.kind == "std_string":
-            body = "if (v0) %s = *v1;" % access
         else:
-            body = "if (v0) %s = v1;" % access
+            body = kind_of(t).setter(self, form, t, access)
         lines.append(self.invoke(form, body))
         lines.append("  return %s::none();" % RT)
         return lines
 
     # -- dispatch -------------------------------------------------------------------
-    def check(self, arg, v):
+    def check(self, form, arg, i):
+        """The overload check of argument i; a converting check leaves the value
+        in the dispatcher's slot for the form."""
         t = arg.type
-        k = t.kind
+        v = "v[%d]" % i
+        slot = self.reused(form, arg)
+        if slot is not None:
+            return kind_of(t).convert_into(self, t, v, "s[%d].%s" % (i, slot))
         if arg.param is not None and "check" in arg.param.attrs:
             return "%s(%s)" % (arg.param.attrs["check"][0], v)
-        if arg.role == "pyself" or k == "pyobject":
+        if arg.role == "pyself":
             return "true"
-        if k == "pointer":
-            return "%s::can_pointer(%s, %s)" % (RT, v, self.desc(t.descriptor))
-        if k == "bool":
-            return "%s::can_bool(%s)" % (RT, v)
-        if k in ("signed", "enum"):
-            return "%s::can_signed(%s, %s, %s)" % (
-                RT,
-                v,
-                int_literal(t.lo, True),
-                int_literal(t.hi, True),
-            )
-        if k == "unsigned":
-            return "%s::can_unsigned(%s, %s)" % (RT, v, int_literal(t.hi, False))
-        if k in ("double", "float", "char"):
-            return "%s::can_%s(%s)" % (RT, k, v)
-        if k in ("cstring", "text"):
-            return "%s::can_text(%s)" % (RT, v)
-        if k == "std_string":
-            return "%s::can_std_string(%s)" % (RT, v)
-        if k == "void_pointer":
-            return "%s::can_void_pointer(%s)" % (RT, v)
-        raise ValueError(k)
+        return kind_of(t).check(self, t, v)
 
     def wrapper_code(self, w):
         fname = "W_" + w.name
         if not w.dispatch:
             return self.form_function(w.forms[0], fname)
         out = []
-        for j, form in enumerate(w.forms):
-            out.append("static " + self.form_function(form, "%s__%d" % (fname, j)))
+        target = {}  # form index -> the function that runs it
+        for group in default_groups(w.forms):
+            name = "%s__%d" % (fname, group[0])
+            forms = [w.forms[j] for j in group]
+            if len(group) == 1:
+                out.append("static " + self.form_function(forms[0], name, not forms[0].raw_body))
+            else:
+                out.append("static " + self.defaults_function(forms, name))
+            target.update((j, name) for j in group)
         lines = [
             "PyObject* %s(PyObject* module, PyObject* args) {" % fname,
             "  const Py_ssize_t n = PyTuple_Check(args) ? PyTuple_GET_SIZE(args) : -1;",
             "  PyObject* const* v = n > 0 ? &PyTuple_GET_ITEM(args, 0) : nullptr;",
             "  (void)v;",
+            "  ConvertedArg s[%d];  // what the overload checks converted"
+            % max(f.count for f in w.forms),
+            "  (void)s;",
         ]
         counts = sorted({f.count for f in w.forms})
         for n in counts:
@@ -769,11 +575,9 @@ class CppEmitter:
             candidates.sort(key=lambda jf: jf[1].precedence())
             lines.append("  if (n == %d) {" % n)
             for j, f in candidates:
-                cond = (
-                    " && ".join(self.check(arg, "v[%d]" % i) for i, arg in enumerate(f.args))
-                    or "true"
-                )
-                lines.append("    if (%s) return %s__%d(module, args);" % (cond, fname, j))
+                cond = " && ".join(self.check(f, arg, i) for i, arg in enumerate(f.args)) or "true"
+                call = "module, args" if f.raw_body else "args, s"
+                lines.append("    if (%s) return %s(%s);" % (cond, target[j], call))
             lines.append("  }")
         if w.comparison:
             lines.append("  return %s::not_implemented();" % RT)
@@ -799,13 +603,7 @@ class CppEmitter:
             return form.member.type_text + " *"
         if t.cls is not None:
             return t.cls.python_name
-        if t.kind == "cstring":
-            return "char const *"
-        return (
-            " ".join(w for w in t.text.replace("&", "").split() if w != "const")
-            if t.kind != "pointer"
-            else t.text
-        )
+        return kind_of(t).shown_result(t)
 
     @staticmethod
     def show_default(text):
@@ -877,6 +675,8 @@ class CppEmitter:
             "#include <string>",
         ]
         for inc in self.m.includes:
+            if inc in self.m.local_includes:  # found from the generated file's folder
+                inc = os.path.relpath(inc, self.options.get("out_dir", ".")).replace(os.sep, "/")
             lines.append('#include "%s"' % inc)
         lines.append('#include "module_wrappers.h"')
         lines.append('#include "directors.h"')
@@ -888,13 +688,15 @@ class CppEmitter:
             "#pragma once",
             '#include "pycorv/runtime.h"',
             "extern pycorv::rt::TypeDescriptor* module_types[];",
+            "// An argument the dispatcher's overload check converted, for the form it calls.",
+            "union ConvertedArg { long long i; unsigned long long u; double d; float f; char c; void* p; };",
         ]
         for w in self.b.wrappers.values():
             lines.append("PyObject* W_%s(PyObject*, PyObject*);" % w.name)
             for f in w.forms:
-                if f.body and not any(a.role == "self" for a in f.args):
+                if f.raw_body and not any(a.role == "self" for a in f.args):
                     lines.append(
-                        "PyObject* %s(PyObject*, const pycorv::rt::BodyContext&);" % f.body
+                        "PyObject* %s(PyObject*, const pycorv::rt::BodyContext&);" % f.raw_body
                     )
         for cls in self.b.class_list:
             if cls.has("director"):
@@ -1048,9 +850,11 @@ class CppEmitter:
         lines.append(
             "  pycorv::rt::install_constants(d, module_constants, sizeof(module_constants) / sizeof(module_constants[0]));"
         )
-        if "exception" not in hooked:
+        exception = self.m.options.get("exception")
+        if exception and "exception" not in hooked:
             lines.append(
-                '  pycorv::rt::create_exception_class(d, "%s.CorvexException");' % self.module_name
+                "  pycorv::rt::create_exception_class(d, %s);"
+                % c_string("%s.%s" % (self.module_name, exception))
             )
         lines.append("  pycorv::rt::enable_threads();")
         lines.append("  return m;")
@@ -1078,8 +882,8 @@ class CppEmitter:
                 name = item[1]
                 if name == "exception":
                     lines.append(
-                        'static void hook_exception(PyObject* d) { pycorv::rt::create_exception_class(d, "%s.CorvexException"); }'
-                        % self.module_name
+                        "static void hook_exception(PyObject* d) { pycorv::rt::create_exception_class(d, %s); }"
+                        % c_string("%s.%s" % (self.module_name, self.m.options["exception"]))
                     )
                 else:
                     lines.append(
@@ -1101,8 +905,8 @@ class CppEmitter:
         self.constant_count = len(entries)
         return lines
 
-    def write(self, outdir, units):
-        os.makedirs(outdir, exist_ok=True)
+    def files(self, units):
+        """Every C++ file of the module: name -> text."""
         director_decls, director_defs = self.director_classes()
         files = {
             "module_wrappers.h": self.header(),
@@ -1112,8 +916,31 @@ class CppEmitter:
         }
         for i, code in enumerate(self.wrapper_units(units)):
             files["wrappers_%d.cpp" % i] = code
-        for name, text in files.items():
-            write_if_changed(os.path.join(outdir, name), text)
+        return files
+
+
+# The parameters of a form function the dispatcher calls.
+DISPATCHED = "PyObject* args, const ConvertedArg* s"
+
+
+def default_groups(forms):
+    """Form indexes grouped by the declaration they come from: the forms one
+    declaration gives with trailing defaults left out share one function."""
+    groups = []
+    for j, form in enumerate(forms):
+        previous = forms[groups[-1][0]] if groups else None
+        if (
+            previous is not None
+            and form.member is previous.member
+            and form.kind not in ("get", "set")
+            and not form.raw_body
+            and not previous.raw_body
+            and [a.name for a in form.args] == [a.name for a in previous.args][: form.count]
+        ):
+            groups[-1].append(j)
+        else:
+            groups.append([j])
+    return groups
 
 
 def overridables(cls):
@@ -1131,19 +958,10 @@ def is_overridable(form):
 
 
 def is_abstract(cls):
-    return cls.has("abstract") or any(m.pure for m in overridables(cls))
+    return any(m.pure for m in overridables(cls))
 
 
 def sub_mangled(cls):
     from .model import mangle_name
 
     return mangle_name(cls.name)
-
-
-def write_if_changed(path, text):
-    if os.path.exists(path):
-        with open(path, encoding="utf-8") as f:
-            if f.read() == text:
-                return
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text)

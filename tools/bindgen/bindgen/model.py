@@ -1,13 +1,75 @@
 """The declared surface: classes, functions, data members, constants, and the
 analysis of declared type texts into conversion kinds."""
 
+import difflib
 import re
+
+
+class DeclError(Exception):
+    """A mistake in a declaration file, reported as 'file:line: message'."""
+
+
+def did_you_mean(word, choices):
+    close = difflib.get_close_matches(word, sorted(choices), n=1, cutoff=0.6)
+    return " (did you mean %r?)" % close[0] if close else ""
+
+
+class Attrs(dict):
+    """Attribute name -> arguments, remembering where each was written and
+    what kind of token each argument was."""
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.lines = {}
+        self.kinds = {}
+
+
+class FeatureBinding:
+    """A feature table and how its features are declared: member type text
+    per kind ($type: the enumeration type) and the getter expression ($name)."""
+
+    def __init__(self, table, types, get):
+        self.table, self.types, self.get = table, types, get
+
+
+# C++ operators a class declares: symbol -> (Python name, native call by
+# parameter count, what the operator takes).
+OPERATORS = {
+    "==": ("__eq__", {1: "*$self == $1"}, "one parameter"),
+    "!=": ("__ne__", {1: "*$self != $1"}, "one parameter"),
+    "<": ("__lt__", {1: "*$self < $1"}, "one parameter"),
+    ">": ("__gt__", {1: "*$self > $1"}, "one parameter"),
+    "<=": ("__le__", {1: "*$self <= $1"}, "one parameter"),
+    ">=": ("__ge__", {1: "*$self >= $1"}, "one parameter"),
+    "[]": ("__getitem__", {1: "(*$self)[$1]"}, "one parameter"),
+    "()": ("__call__", None, "any parameters"),
+    "*": ("__ref__", {0: "**$self"}, "no parameters (the dereference)"),
+    "->": ("__deref__", {0: "$self->operator->()"}, "no parameters"),
+    "bool": ("__nonzero__", {0: "static_cast<bool>(*$self)"}, "no parameters"),
+}
+
+
+def operator_call(symbol, count):
+    """(Python name, native call or None when the operator takes no `count` parameters)."""
+    python_name, calls, _ = OPERATORS[symbol]
+    if calls is None:  # the call operator takes what it is declared with
+        return python_name, "(*$self)(%s)" % ", ".join("$%d" % i for i in range(1, count + 1))
+    return python_name, calls.get(count)
+
+
+# Options a declaration file's `module { ... }` block may set.
+MODULE_OPTIONS = {
+    "exception": "the Python exception class SDK errors raise (none: RuntimeError)",
+    "node_pointer": "the element type of lists that forwarded members return (forward_as_list)",
+    "proxy_doc": "the proxy module's docstring",
+}
 
 
 class Param:
     def __init__(self, name, type_text, default, attrs):
         self.name, self.type_text, self.default, self.attrs = name, type_text, default, attrs
-        self.type = None  # TypeInfo, set by Module.resolve
+        self.type = None  # TypeInfo, set when the wrapper is built
+        self.where = ""  # file:line of the declaration
 
     @property
     def from_python(self):
@@ -27,6 +89,7 @@ class Function:
         self.result = None  # TypeInfo
         self.virtual = False  # overridable from Python in a director class
         self.pure = False
+        self.where = ""
 
     @property
     def python_name(self):
@@ -37,6 +100,7 @@ class DataMember:
     def __init__(self, name, type_text, attrs, array=None):
         self.name, self.type_text, self.attrs, self.array = name, type_text, attrs, array
         self.type = None
+        self.where = ""
 
 
 class Class:
@@ -49,6 +113,7 @@ class Class:
         self.members = []
         self.opaque = False
         self.base_classes = []  # resolved Class objects
+        self.where = ""
 
     @property
     def short_name(self):
@@ -69,16 +134,20 @@ class Class:
 class Variable:
     def __init__(self, name, type_text, expr, attrs):
         self.name, self.type_text, self.expr, self.attrs = name, type_text, expr, attrs
+        self.where = ""
 
 
 class ConstantGroup:
     def __init__(self, kind, name, prefix="", value=None):
         self.kind, self.name, self.prefix, self.value = kind, name, prefix, value
+        self.where = ""
 
 
 class Instantiation:
     def __init__(self, template, argument, python_name):
         self.template, self.argument, self.python_name = template, argument, python_name
+        self.attrs = {}
+        self.where = ""
 
 
 # ---------------------------------------------------------------------------
@@ -110,6 +179,17 @@ INT_RANGES = {
     "size_t": ("unsigned", 0, 2**64 - 1),
     "intptr_t": ("signed", -(2**63), 2**63 - 1),
 }
+# Types every declaration may name without declaring them.
+FUNDAMENTAL = set(INT_RANGES) | {
+    "bool",
+    "char",
+    "double",
+    "float",
+    "void",
+    "PyObject",
+    "std::string",
+}
+
 # How a shown spelling compiles where it is not C++ on this platform.
 BUILTIN_SPELLINGS = {"__int64": "int64_t", "unsigned __int64": "uint64_t"}
 
@@ -160,16 +240,12 @@ class TypeInfo:
             return "enum " + self.text
         return self.text
 
-    @property
-    def by_value(self):
-        return self.levels == 0 and not self.ref
-
     def __repr__(self):
         return "TypeInfo(%r, %s)" % (self.text, self.kind)
 
 
 def split_type(text):
-    """'Corvex::X const &' -> ('Corvex::X', const, levels, ref, level_consts)."""
+    """'Corvex::X const &' -> ('Corvex::X', const, pointer levels, reference)."""
     t = " ".join(text.replace("*", " * ").replace("&", " & ").split())
     ref = t.endswith(" &") or t == "&"
     if ref:
@@ -245,7 +321,11 @@ class Module:
 
     def __init__(self, name):
         self.name = name
-        self.includes = []
+        self.options = {}  # from `module { ... }`: see MODULE_OPTIONS
+        self.feature_table = None  # FeatureBinding
+        self.inputs = []  # files read besides the declaration files (for the build's depfile)
+        self.includes = []  # in order; SDK headers by name, local ones by path
+        self.local_includes = set()  # hand-written headers next to their declarations
         self.spellings = dict(BUILTIN_SPELLINGS)
         self.typedefs = {}  # qualified alias -> target text
         self.typedef_attrs = {}
@@ -340,7 +420,12 @@ class Module:
         return out
 
     # -- type analysis ---------------------------------------------------------
-    def analyse(self, text, scope="", owner=None, param=False):
+    def known_names(self):
+        names = set(FUNDAMENTAL) | set(self.classes) | set(self.enums) | set(self.typedefs)
+        return names | {n.rsplit("::", 1)[-1] for n in names}
+
+    def analyse(self, text, scope="", owner=None, param=False, where=None):
+        """Analyse a declared type text; a type nobody declared is an error at `where`."""
         info = TypeInfo(text)
         base, const, levels, ref = split_type(text)
         info.base, info.const, info.levels, info.ref = base, const, levels, ref
@@ -373,6 +458,16 @@ class Module:
                 info.kind = base
                 return info
         canonical, aliases, kind, cls, extra = self.canonical(base, scope)
+        if kind is None and canonical not in FUNDAMENTAL:
+            raise DeclError(
+                "%s: unknown type %r in %r: declare it (class, enum or typedef) first%s"
+                % (
+                    where or "<declarations>",
+                    canonical,
+                    text,
+                    did_you_mean(canonical, self.known_names()),
+                )
+            )
         levels += extra
         info.levels = levels
         if kind == "enum" and levels == 0:

@@ -4,6 +4,7 @@
 
 #include <cxxabi.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <new>
@@ -24,6 +25,16 @@ enum CallMode : int {
 // the same 32-bit values, so an integer beyond them fits no form.
 inline bool fits_int(PyObject* o) {
   return rt::can_signed(o, INT32_MIN, INT32_MAX);
+}
+
+// Item `index` of a list whose operator[] takes 32 bits: a larger index is
+// out of range rather than cut down to a smaller one.
+template <class List>
+auto item_at(List& list, size_t index) -> decltype(list[0u]) {
+  if (index > 0xFFFFFFFFu)
+    throw Corvex::Exception(__LINE__, __FILE__, "operator[]", "Index out of range.",
+                            Corvex::CORVEX_ERR_INVALID_INDEX);
+  return list[static_cast<unsigned int>(index)];
 }
 
 inline void translate_sdk_exception(const Corvex::Exception& e) {
