@@ -29,8 +29,15 @@ def generate(tmp_path, table_text):
     table = tmp_path / "features.txt"
     table.write_text(table_text)
     return subprocess.run(
-        [sys.executable, GENERATOR, str(table), "--include-dir", str(tmp_path / "include"), "--source-dir",
-         str(tmp_path / "src")],
+        [
+            sys.executable,
+            GENERATOR,
+            str(table),
+            "--include-dir",
+            str(tmp_path / "include"),
+            "--source-dir",
+            str(tmp_path / "src"),
+        ],
         capture_output=True,
         text=True,
     )
@@ -81,7 +88,10 @@ def test_refuses_malformed_tables_naming_the_line(tmp_path, line, message):
 @pytest.mark.parametrize(
     "table_text, message",
     [
-        ("enums CameraDefs\nenum ModeEnums Mode NUM_MODE: Off\nenum ModeEnums Mode NUM_MODE: On\n", "defined twice"),
+        (
+            "enums CameraDefs\nenum ModeEnums Mode NUM_MODE: Off\nenum ModeEnums Mode NUM_MODE: On\n",
+            "defined twice",
+        ),
         ("enums CameraDefs\nenum ModeEnums Mode NUM_MODE:\n", "enumeration without entries"),
         ("class Camera\nInteger Width\nclass Camera\n", "class listed twice"),
     ],
@@ -99,7 +109,10 @@ def test_every_enumeration_has_entries_and_one_count_constant():
     loader.loader.exec_module(generator)
     headers, owners = generator.parse(TABLE)
     constants = [
-        name for enums in headers.values() for enum in enums for name in [m for m, _ in enum.entries] + [enum.count]
+        name
+        for enums in headers.values()
+        for enum in enums
+        for name in [m for m, _ in enum.entries] + [enum.count]
     ]
     assert len(constants) == len(set(constants))
     assert set(owners) == {
