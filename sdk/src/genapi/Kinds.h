@@ -113,4 +113,7 @@ std::shared_ptr<Node::NodeImpl> CreateNode(NodeMap::Impl& map, const NodeSpec& s
 // Whether an element name is a node kind this engine knows.
 bool IsNodeKind(std::string_view elementName);
 
+// Whether an element name is a register kind: nodes declared inside it add to its address.
+bool IsRegisterKindName(std::string_view elementName);
+
 }  // namespace Corvex::GenApi::engine

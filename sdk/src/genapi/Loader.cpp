@@ -138,12 +138,6 @@ void ForEachNodeElement(xmlNode* parent, const std::function<void(xmlNode*)>& vi
 
 // ---- descriptions to node specs ----
 
-bool IsRegisterKindName(const std::string& kind)
-{
-    return kind == "IntReg" || kind == "MaskedIntReg" || kind == "FloatReg" || kind == "StringReg" ||
-           kind == "Register" || kind == "StructReg";
-}
-
 XmlElement ElementOf(const xmlNode* node)
 {
     XmlElement element;

@@ -31,6 +31,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -108,7 +109,30 @@ private:
     struct Settings;
     struct Plan;
 
+    template <class T>
+    struct Setting;
+
     void BuildRegisters();
+    // The feature groups, one source file each under features/.
+    void AddDeviceControl(RegisterMap& r);
+    void AddImageFormatControl(RegisterMap& r);
+    void AddAcquisitionControl(RegisterMap& r);
+    void AddAnalogControl(RegisterMap& r);
+    void AddDigitalIOControl(RegisterMap& r);
+    void AddEventControl(RegisterMap& r);
+    void AddChunkDataControl(RegisterMap& r);
+    void AddUserSetControl(RegisterMap& r);
+    void AddTransportLayerControl(RegisterMap& r);
+    // A feature over one stored setting (see Setting in SimCameraSettings.h).
+    template <class T>
+    std::function<T()> Getter(T Settings::*field);
+    template <class T>
+    std::function<void(T)> Setter(const Setting<T>& setting);
+    void AddInteger(RegisterMap& r, const std::string& name, const FeatureOptions& options,
+                    const Setting<int64_t>& setting);
+    void AddFloat(RegisterMap& r, const std::string& name, const FeatureOptions& options,
+                  const Setting<double>& setting);
+    void AddBoolean(RegisterMap& r, const std::string& name, const FeatureOptions& options, bool Settings::*field);
     void CheckConnected() const;
     bool IsLockedNoLock() const;
     size_t PayloadSizeNoLock() const;
