@@ -49,6 +49,16 @@ PROGRAMS = {
         camera.RegisterEventHandler(handler)
         camera.BeginAcquisition()
     """,
+    "device event handler running": """
+        class Slow(PyCorv.DeviceEventHandler):
+            def OnDeviceEvent(self, eventName):
+                time.sleep(0.05)
+        handler = Slow()
+        camera.EventSelector.SetValue(PyCorv.EventSelector_ExposureEnd)
+        camera.EventNotification.SetValue(PyCorv.EventNotification_On)
+        camera.RegisterEventHandler(handler, "EventExposureEnd")
+        camera.BeginAcquisition()
+    """,
 }
 
 

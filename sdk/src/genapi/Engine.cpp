@@ -1,5 +1,6 @@
 #include "Engine.h"
 
+#include <cxxabi.h>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -100,6 +101,10 @@ MapScope::~MapScope()
         try
         {
             node->FireCallbacks(cbPostOutsideLock);
+        }
+        catch (abi::__forced_unwind&)
+        {
+            throw;  // the thread is being ended: let it go
         }
         catch (...)
         {

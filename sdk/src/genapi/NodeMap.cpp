@@ -3,6 +3,7 @@
 #include "Engine.h"
 #include "Loader.h"
 
+#include <cxxabi.h>
 #include <algorithm>
 #include <exception>
 
@@ -128,6 +129,10 @@ void engine::AttachChunks(NodeMap& map, std::span<const ChunkView> chunks)
         try
         {
             port->Changed();
+        }
+        catch (abi::__forced_unwind&)
+        {
+            throw;  // the thread is being ended: let it go
         }
         catch (...)
         {

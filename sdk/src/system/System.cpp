@@ -7,6 +7,7 @@
 #include "system/Cores.h"
 #include "transport/sim/SimProducer.h"
 
+#include <cxxabi.h>
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -39,6 +40,18 @@ EventDispatcher::EventDispatcher()
               try
               {
                   task();
+              }
+              catch (abi::__forced_unwind&)
+              {
+                  // The thread is being ended (a host interpreter exiting
+                  // inside a handler): nothing will run here any more, so
+                  // nobody may wait for it.
+                  lock.lock();
+                  m_busy = false;
+                  m_stop = true;
+                  m_tasks.clear();
+                  m_cv.notify_all();
+                  throw;
               }
               catch (...)
               {
@@ -77,7 +90,7 @@ void EventDispatcher::Drain()
     if (m_thread.get_id() == std::this_thread::get_id())
         return;
     std::unique_lock lock(m_mutex);
-    m_cv.wait(lock, [&] { return m_tasks.empty() && !m_busy; });
+    m_cv.wait(lock, [&] { return m_stop || (m_tasks.empty() && !m_busy); });
 }
 
 // ---- InterfaceImpl ----

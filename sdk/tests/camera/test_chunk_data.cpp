@@ -236,6 +236,7 @@ TEST_F(ChunkFeatures, ReadersOnOtherThreadsSeeOneImageAtATime)
     EnableOnly({"FrameID", "Timestamp"});
     cam->BeginAcquisition();
     std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
     std::map<int64_t, std::set<int64_t>> seen;  // frame ID -> timestamps read with it
     std::thread reader([&] {
         GenApi::INodeMap& map = cam->GetNodeMap();
@@ -245,12 +246,18 @@ TEST_F(ChunkFeatures, ReadersOnOtherThreadsSeeOneImageAtATime)
                 // Under the map's lock two reads come from the same image.
                 GenApi::AutoLock lock(map.GetLock());
                 if (GenApi::IsReadable(&cam->ChunkFrameID))
+                {
                     seen[cam->ChunkFrameID.GetValue()].insert(cam->ChunkTimestamp.GetValue());
+                    ++reads;
+                }
             }
             std::this_thread::yield();
         }
     });
-    for (int i = 0; i < 200; ++i)
+    // At least 200 frames, and on a loaded machine as many more as it takes
+    // the reader to get its turn a few times.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int i = 0; i < 200 || (reads.load() < 20 && std::chrono::steady_clock::now() < deadline); ++i)
         cam->GetNextImage(5000)->Release();
     done = true;
     reader.join();

@@ -6,6 +6,7 @@
 #include "Internal.h"
 #include "image/PixelFormatTable.h"
 
+#include <cxxabi.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -755,6 +756,15 @@ void SimCamera::SendEvent(uint64_t id, const char* name, uint64_t frameId, uint6
     try
     {
         sink->OnDeviceEvent(event);
+    }
+    catch (abi::__forced_unwind&)
+    {
+        // The thread is being ended (a host interpreter exiting inside a
+        // handler): whoever waits for this caller must not wait for ever.
+        std::lock_guard lock(m_eventMutex);
+        m_eventCallers.erase(std::ranges::find(m_eventCallers, std::this_thread::get_id()));
+        m_eventCv.notify_all();
+        throw;
     }
     catch (...)
     {
