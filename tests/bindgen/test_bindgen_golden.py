@@ -5,6 +5,8 @@ BINDGEN_UPDATE_GOLDEN=1 pytest tests/bindgen and review the difference."""
 
 import os
 import re
+import subprocess
+import sys
 
 import pytest
 from bindgen.generate import generate, write_all
@@ -39,8 +41,23 @@ def test_peer_declarations_give_the_golden_output():
             pytest.fail("%s differs from its golden copy in %s" % (name, GOLDEN))
 
 
-def test_the_extension_module_declarations_are_accepted():
+def test_the_extension_module_declarations_are_accepted(tmp_path):
     """The module's own declarations, in the build's order, pass every check."""
+    # The feature headers are generated from the SDK's feature table at build
+    # time; make them here, so this test needs no build.
+    generated = tmp_path / "include"
+    subprocess.run(
+        [
+            sys.executable,
+            os.path.join(ROOT, "sdk", "features", "generate.py"),
+            os.path.join(ROOT, "sdk", "features", "features.txt"),
+            "--include-dir",
+            str(generated),
+            "--source-dir",
+            str(tmp_path / "src"),
+        ],
+        check=True,
+    )
     with open(os.path.join(ROOT, "wrap", "CMakeLists.txt"), encoding="utf-8") as f:
         decls = re.findall(r"\$\{CMAKE_CURRENT_SOURCE_DIR\}/(\S+\.decl)", f.read())
     assert decls
@@ -48,7 +65,7 @@ def test_the_extension_module_declarations_are_accepted():
         "_PyCorv",
         "PyCorv",
         [os.path.join(ROOT, "wrap", d) for d in decls],
-        include_dirs=[os.path.join(ROOT, "sdk", "include")],
+        include_dirs=[os.path.join(ROOT, "sdk", "include"), str(generated)],
     )
     assert {"module.cpp", "wrappers_0.cpp"} <= set(cpp) and "PyCorv.py" in proxy
     assert os.path.join(ROOT, "sdk", "features", "features.txt") in inputs
