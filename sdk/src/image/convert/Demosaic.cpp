@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 #include <vector>
 
 namespace Corvex::internal
@@ -117,31 +118,87 @@ inline void BilinearPixel(const T* up, const T* mid, const T* dn, ptrdiff_t x, p
     out[2 - color] = diag;
 }
 
-// Interior pairs (chroma sample, then green) of one row; XI is the output
-// index of the row's own chroma colour.
-template <class T, int XI>
-void BilinearPairs(const T* __restrict up, const T* __restrict mid, const T* __restrict dn, ptrdiff_t xs,
-                   ptrdiff_t pairs, T* __restrict out)
+// One interior row [1, w-1) into planar rows: own chroma X (the colour sampled
+// in this row), green, and the other chroma Y. Written as whole-row loops
+// without strides so that they vectorise; the site type is a bit mask per
+// column (all ones at the row's chroma samples), not a branch.
+template <class T>
+[[gnu::always_inline]] inline void BilinearPlanarRow(const T* __restrict up, const T* __restrict mid,
+                                                     const T* __restrict dn, const T* __restrict chromaMask,
+                                                     ptrdiff_t w, T* __restrict own, T* __restrict green,
+                                                     T* __restrict other)
 {
-    constexpr int YI = 2 - XI;
-    for (ptrdiff_t i = 0; i < pairs; ++i)
+    using Wide = std::conditional_t<sizeof(T) == 1, uint16_t, uint32_t>;
+    for (ptrdiff_t x = 1; x < w - 1; ++x)
     {
-        const ptrdiff_t x = xs + 2 * i;
-        T* o = out + 3 * x;
-        // Chroma site.
-        o[XI] = mid[x];
-        o[kGreen] = static_cast<T>((up[x] + dn[x] + mid[x - 1] + mid[x + 1] + 2u) >> 2);
-        o[YI] = static_cast<T>((up[x - 1] + up[x + 1] + dn[x - 1] + dn[x + 1] + 2u) >> 2);
-        // Green site: the row's chroma left and right, the other above and below.
-        o[3 + XI] = static_cast<T>((mid[x] + mid[x + 2] + 1u) >> 1);
-        o[3 + kGreen] = mid[x + 1];
-        o[3 + YI] = static_cast<T>((up[x + 1] + dn[x + 1] + 1u) >> 1);
+        const Wide left = mid[x - 1], right = mid[x + 1], above = up[x], below = dn[x];
+        const Wide corners = Wide(up[x - 1]) + Wide(up[x + 1]) + Wide(dn[x - 1]) + Wide(dn[x + 1]);
+        const auto horiz = static_cast<T>((left + right + 1) >> 1);
+        const auto vert = static_cast<T>((above + below + 1) >> 1);
+        const auto cross = static_cast<T>((left + right + above + below + 2) >> 2);
+        const auto diag = static_cast<T>((corners + 2) >> 2);
+        const T m = chromaMask[x];
+        const T c = mid[x];
+        own[x] = static_cast<T>((c & m) | (horiz & ~m));
+        green[x] = static_cast<T>((cross & m) | (c & ~m));
+        other[x] = static_cast<T>((diag & m) | (vert & ~m));
     }
+}
+
+template <class T>
+[[gnu::always_inline]] inline void Interleave(const T* __restrict r, const T* __restrict g, const T* __restrict b,
+                                              ptrdiff_t from, ptrdiff_t to, T* __restrict out)
+{
+    for (ptrdiff_t x = from; x < to; ++x)
+    {
+        out[3 * x] = r[x];
+        out[3 * x + 1] = g[x];
+        out[3 * x + 2] = b[x];
+    }
+}
+
+// Compiled for AVX2 as well as the baseline; the loader picks per machine.
+[[gnu::target_clones("avx2", "default")]] void BilinearPlanarRow8(const uint8_t* up, const uint8_t* mid,
+                                                                  const uint8_t* dn, const uint8_t* mask, ptrdiff_t w,
+                                                                  uint8_t* own, uint8_t* green, uint8_t* other)
+{
+    BilinearPlanarRow(up, mid, dn, mask, w, own, green, other);
+}
+
+[[gnu::target_clones("avx2", "default")]] void BilinearPlanarRow16(const uint16_t* up, const uint16_t* mid,
+                                                                   const uint16_t* dn, const uint16_t* mask,
+                                                                   ptrdiff_t w, uint16_t* own, uint16_t* green,
+                                                                   uint16_t* other)
+{
+    BilinearPlanarRow(up, mid, dn, mask, w, own, green, other);
+}
+
+[[gnu::target_clones("avx2", "default")]] void Interleave8(const uint8_t* r, const uint8_t* g, const uint8_t* b,
+                                                           ptrdiff_t from, ptrdiff_t to, uint8_t* out)
+{
+    Interleave(r, g, b, from, to, out);
+}
+
+[[gnu::target_clones("avx2", "default")]] void Interleave16(const uint16_t* r, const uint16_t* g, const uint16_t* b,
+                                                            ptrdiff_t from, ptrdiff_t to, uint16_t* out)
+{
+    Interleave(r, g, b, from, to, out);
 }
 
 template <class T>
 void BilinearRows(const Mosaic<T>& m, Phase phase, T* dst, size_t dstStride, size_t y0, size_t y1)
 {
+    std::vector<T> planes(3 * static_cast<size_t>(m.w));
+    T* red = planes.data();
+    T* green = red + m.w;
+    T* blue = green + m.w;
+    // Chroma masks for rows whose red/blue samples sit on even and on odd columns.
+    std::vector<T> masks(2 * static_cast<size_t>(m.w));
+    for (ptrdiff_t x = 0; x < m.w; ++x)
+    {
+        masks[x] = (x & 1) == 0 ? static_cast<T>(~T{0}) : T{0};
+        masks[m.w + x] = static_cast<T>(~masks[x]);
+    }
     for (size_t yy = y0; yy < y1; ++yy)
     {
         const auto y = static_cast<ptrdiff_t>(yy);
@@ -150,22 +207,21 @@ void BilinearRows(const Mosaic<T>& m, Phase phase, T* dst, size_t dstStride, siz
         const T* dn = m.Row(y + 1);
         T* out = dst + yy * dstStride;
         const bool hasRed = phase.RowHasRed(y);
-        const int pc = phase.ChromaParity(y);
-        // Pairs need x-1 and x+2 inside the row.
-        const ptrdiff_t xs = pc == 1 ? 1 : 2;
-        const ptrdiff_t pairs = std::max<ptrdiff_t>(0, (m.w - 2 - xs) / 2);
-        if (hasRed)
-            BilinearPairs<T, kRed>(up, mid, dn, xs, pairs, out);
+        T* own = hasRed ? red : blue;
+        T* other = hasRed ? blue : red;
+        const T* mask = masks.data() + phase.ChromaParity(y) * m.w;
+        if constexpr (sizeof(T) == 1)
+            BilinearPlanarRow8(up, mid, dn, mask, m.w, own, green, other);
         else
-            BilinearPairs<T, kBlue>(up, mid, dn, xs, pairs, out);
-        auto edge = [&](ptrdiff_t x) {
+            BilinearPlanarRow16(up, mid, dn, mask, m.w, own, green, other);
+        if constexpr (sizeof(T) == 1)
+            Interleave8(red, green, blue, 1, m.w - 1, out);
+        else
+            Interleave16(red, green, blue, 1, m.w - 1, out);
+        // The first and last columns mirror their neighbours.
+        for (ptrdiff_t x : {ptrdiff_t{0}, m.w - 1})
             BilinearPixel(up, mid, dn, x, Reflect(x - 1, m.w), Reflect(x + 1, m.w), phase.ColorAt(x, y), hasRed,
                           out + 3 * x);
-        };
-        for (ptrdiff_t x = 0; x < std::min(xs, m.w); ++x)
-            edge(x);
-        for (ptrdiff_t x = xs + 2 * pairs; x < m.w; ++x)
-            edge(x);
     }
 }
 

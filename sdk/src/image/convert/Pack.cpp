@@ -258,9 +258,26 @@ void PackComponents(const uint16_t* in, size_t count, Packing packing, unsigned 
     }
 }
 
-void UnpackLsb12To16(const std::byte* src, size_t count, uint16_t* out)
+// Pairs of components from byte triples, widened by bit replication; plain
+// strided loads that the vectoriser turns into shuffles.
+[[gnu::target_clones("avx2", "default")]] void UnpackLsb12To16(const std::byte* src, size_t count, uint16_t* out)
 {
-    UnpackLsb12<4>(src, count, out);
+    const auto* __restrict s = reinterpret_cast<const uint8_t*>(src);
+    uint16_t* __restrict o = out;
+    const size_t pairs = count / 2;
+    for (size_t i = 0; i < pairs; ++i)
+    {
+        const uint32_t b0 = s[3 * i], b1 = s[3 * i + 1], b2 = s[3 * i + 2];
+        const uint32_t first = b0 | (b1 & 0xF) << 8;
+        const uint32_t second = b1 >> 4 | b2 << 4;
+        o[2 * i] = static_cast<uint16_t>(first << 4 | first >> 8);
+        o[2 * i + 1] = static_cast<uint16_t>(second << 4 | second >> 8);
+    }
+    if (count & 1)
+    {
+        const uint32_t last = s[3 * pairs] | (s[3 * pairs + 1] & 0xFu) << 8;
+        o[count - 1] = static_cast<uint16_t>(last << 4 | last >> 8);
+    }
 }
 
 void UnpackLsb10To16(const std::byte* src, size_t count, uint16_t* out)
