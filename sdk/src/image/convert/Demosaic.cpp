@@ -225,6 +225,109 @@ void BilinearRows(const Mosaic<T>& m, Phase phase, T* dst, size_t dstStride, siz
     }
 }
 
+// Malvar-He-Cutler in integers: bilinear plus a scaled Laplacian of the
+// sample's own colour, all weights in sixteenths. Same planar/mask scheme as
+// the bilinear rows; rows y-2..y+2 are given.
+template <class T>
+[[gnu::always_inline]] inline void MalvarPlanarRow(const T* __restrict u2, const T* __restrict u1,
+                                                   const T* __restrict p0, const T* __restrict d1,
+                                                   const T* __restrict d2, const T* __restrict chromaMask,
+                                                   ptrdiff_t from, ptrdiff_t to, int maxValue, T* __restrict own,
+                                                   T* __restrict green, T* __restrict other)
+{
+    using Wide = std::conditional_t<sizeof(T) == 1, int16_t, int32_t>;
+    const Wide top = static_cast<Wide>(maxValue);
+    auto fit = [top](Wide v) { return static_cast<T>(std::clamp<Wide>(static_cast<Wide>((v + 8) >> 4), 0, top)); };
+    for (ptrdiff_t x = from; x < to; ++x)
+    {
+        const Wide c = p0[x];
+        const Wide w = p0[x - 1], e = p0[x + 1], n = u1[x], s = d1[x];
+        const Wide w2 = p0[x - 2], e2 = p0[x + 2], n2 = u2[x], s2 = d2[x];
+        const Wide diag = static_cast<Wide>(Wide(u1[x - 1]) + Wide(u1[x + 1]) + Wide(d1[x - 1]) + Wide(d1[x + 1]));
+        const Wide ring = static_cast<Wide>(w2 + e2 + n2 + s2);
+        // At red/blue samples.
+        const T g = fit(static_cast<Wide>(8 * c + 4 * (w + e + n + s) - 2 * ring));
+        const T opposite = fit(static_cast<Wide>(12 * c + 4 * diag - 3 * ring));
+        // At green samples: the row's chroma left/right, the other chroma above/below.
+        const T rowEst = fit(static_cast<Wide>(10 * c + 8 * (w + e) - 2 * (w2 + e2) - 2 * diag + n2 + s2));
+        const T colEst = fit(static_cast<Wide>(10 * c + 8 * (n + s) - 2 * (n2 + s2) - 2 * diag + w2 + e2));
+        const T m = chromaMask[x];
+        const auto self = static_cast<T>(c);
+        own[x] = static_cast<T>((self & m) | (rowEst & ~m));
+        green[x] = static_cast<T>((g & m) | (self & ~m));
+        other[x] = static_cast<T>((opposite & m) | (colEst & ~m));
+    }
+}
+
+[[gnu::target_clones("avx2", "default")]] void MalvarPlanarRow8(const uint8_t* u2, const uint8_t* u1, const uint8_t* p0,
+                                                                const uint8_t* d1, const uint8_t* d2,
+                                                                const uint8_t* mask, ptrdiff_t from, ptrdiff_t to,
+                                                                int maxValue, uint8_t* own, uint8_t* green,
+                                                                uint8_t* other)
+{
+    MalvarPlanarRow(u2, u1, p0, d1, d2, mask, from, to, maxValue, own, green, other);
+}
+
+[[gnu::target_clones("avx2", "default")]] void MalvarPlanarRow16(const uint16_t* u2, const uint16_t* u1,
+                                                                 const uint16_t* p0, const uint16_t* d1,
+                                                                 const uint16_t* d2, const uint16_t* mask,
+                                                                 ptrdiff_t from, ptrdiff_t to, int maxValue,
+                                                                 uint16_t* own, uint16_t* green, uint16_t* other)
+{
+    MalvarPlanarRow(u2, u1, p0, d1, d2, mask, from, to, maxValue, own, green, other);
+}
+
+template <class T>
+void MalvarRows(const Mosaic<T>& m, Phase phase, unsigned maxValue, T* dst, size_t dstStride, size_t y0, size_t y1)
+{
+    // Rows padded by two mirrored samples on each side, so the kernel needs no edge cases.
+    const ptrdiff_t pitch = m.w + 4;
+    std::vector<T> padded(5 * static_cast<size_t>(pitch));
+    std::vector<T> planes(3 * static_cast<size_t>(m.w));
+    T* red = planes.data();
+    T* green = red + m.w;
+    T* blue = green + m.w;
+    std::vector<T> masks(2 * static_cast<size_t>(pitch));
+    for (ptrdiff_t x = 0; x < pitch; ++x)
+    {
+        // Padded column x is image column x - 2: same parity.
+        masks[x] = (x & 1) == 0 ? static_cast<T>(~T{0}) : T{0};
+        masks[pitch + x] = static_cast<T>(~masks[x]);
+    }
+    for (size_t yy = y0; yy < y1; ++yy)
+    {
+        const auto y = static_cast<ptrdiff_t>(yy);
+        const T* rows[5];
+        for (ptrdiff_t k = 0; k < 5; ++k)
+        {
+            T* row = padded.data() + k * pitch;
+            const T* source = m.Row(y + k - 2);
+            std::copy_n(source, m.w, row + 2);
+            for (ptrdiff_t e = 1; e <= 2; ++e)
+            {
+                row[2 - e] = source[Reflect(-e, m.w)];
+                row[m.w + 1 + e] = source[Reflect(m.w - 1 + e, m.w)];
+            }
+            rows[k] = row + 2;
+        }
+        const bool hasRed = phase.RowHasRed(y);
+        T* own = hasRed ? red : blue;
+        T* other = hasRed ? blue : red;
+        const T* mask = masks.data() + phase.ChromaParity(y) * pitch + 2;
+        if constexpr (sizeof(T) == 1)
+            MalvarPlanarRow8(rows[0], rows[1], rows[2], rows[3], rows[4], mask, 0, m.w, static_cast<int>(maxValue), own,
+                             green, other);
+        else
+            MalvarPlanarRow16(rows[0], rows[1], rows[2], rows[3], rows[4], mask, 0, m.w, static_cast<int>(maxValue),
+                              own, green, other);
+        T* out = dst + yy * dstStride;
+        if constexpr (sizeof(T) == 1)
+            Interleave8(red, green, blue, 0, m.w, out);
+        else
+            Interleave16(red, green, blue, 0, m.w, out);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Floating-point kernels on mirrored, padded planes.
 
@@ -351,51 +454,6 @@ void HamiltonAdamsGreen(const Context& c, const Plane& m, Plane& g)
         }
     });
     g.Mirror();
-}
-
-// Malvar-He-Cutler: bilinear plus a scaled Laplacian of the sample's own colour.
-void MalvarAll(const Context& c, const Plane& m, Plane& r, Plane& g, Plane& b)
-{
-    c.ForRows([&](ptrdiff_t y) {
-        const float* p2u = m.Row(y - 2);
-        const float* p1u = m.Row(y - 1);
-        const float* p0 = m.Row(y);
-        const float* p1d = m.Row(y + 1);
-        const float* p2d = m.Row(y + 2);
-        const bool hasRed = c.phase.RowHasRed(y);
-        float* rr = r.Row(y);
-        float* gr = g.Row(y);
-        float* br = b.Row(y);
-        for (ptrdiff_t x = 0; x < c.w; ++x)
-        {
-            const float cc = p0[x];
-            const int color = c.phase.ColorAt(x, y);
-            if (color == kGreen)
-            {
-                // Own colour's neighbours left/right ("row") or above/below ("col").
-                const float rowEst = (5 * cc + 4 * (p0[x - 1] + p0[x + 1]) - (p0[x - 2] + p0[x + 2]) -
-                                      (p1u[x - 1] + p1u[x + 1] + p1d[x - 1] + p1d[x + 1]) + 0.5f * (p2u[x] + p2d[x])) /
-                                     8;
-                const float colEst =
-                    (5 * cc + 4 * (p1u[x] + p1d[x]) - (p2u[x] + p2d[x]) -
-                     (p1u[x - 1] + p1u[x + 1] + p1d[x - 1] + p1d[x + 1]) + 0.5f * (p0[x - 2] + p0[x + 2])) /
-                    8;
-                gr[x] = cc;
-                rr[x] = hasRed ? rowEst : colEst;
-                br[x] = hasRed ? colEst : rowEst;
-            }
-            else
-            {
-                const float ring = p0[x - 2] + p0[x + 2] + p2u[x] + p2d[x];
-                const float green = (4 * cc + 2 * (p0[x - 1] + p0[x + 1] + p1u[x] + p1d[x]) - ring) / 8;
-                const float other =
-                    (6 * cc + 2 * (p1u[x - 1] + p1u[x + 1] + p1d[x - 1] + p1d[x + 1]) - 1.5f * ring) / 8;
-                gr[x] = green;
-                (color == kRed ? rr : br)[x] = cc;
-                (color == kRed ? br : rr)[x] = other;
-            }
-        }
-    });
 }
 
 // Menon, Andriani, Calvagno (2007): directional green chosen by colour-difference
@@ -678,8 +736,6 @@ void FloatDemosaic(const Mosaic<T>& mosaic, Phase phase, unsigned maxValue, Colo
         HamiltonAdamsGreen(c, m, g);
         ChromaFromGreen(c, m, g, r, b);
         break;
-    case HQ_LINEAR:
-    case IPP: MalvarAll(c, m, r, g, b); break;
     case DIRECTIONAL_FILTER: Menon(c, m, r, g, b); break;
     case RIGOROUS: Homogeneity(c, m, r, g, b); break;
     case WEIGHTED_DIRECTIONAL_FILTER: WeightedDirectional(c, m, r, g, b); break;
@@ -716,6 +772,11 @@ void Demosaic(const T* src, size_t srcStride, size_t width, size_t height, Pixel
     case BILINEAR:
         ParallelRows(height, threads,
                      [&](size_t y0, size_t y1) { BilinearRows(mosaic, phase, dst, dstStride, y0, y1); });
+        return;
+    case HQ_LINEAR:
+    case IPP:
+        ParallelRows(height, threads,
+                     [&](size_t y0, size_t y1) { MalvarRows(mosaic, phase, maxValue, dst, dstStride, y0, y1); });
         return;
     default: FloatDemosaic(mosaic, phase, maxValue, algorithm, dst, dstStride, threads); return;
     }
