@@ -3,6 +3,7 @@
 #include "Internal.h"
 #include "image/ImageState.h"
 #include "image/PixelFormatTable.h"
+#include "image/convert/Convert.h"
 
 #include <atomic>
 #include <string>
@@ -14,7 +15,16 @@ namespace
 {
 
 std::atomic<ColorProcessingAlgorithm> g_defaultColorProcessing{HQ_LINEAR};
+// Threads that decode pixel data: decompression, unpacking, demosaicing and
+// the other conversion passes of Image::Convert, which split the rows among
+// them. Defaults to the hardware's concurrency.
 std::atomic<unsigned> g_decompressionThreads{std::max(1u, std::thread::hardware_concurrency())};
+
+// DEFAULT stands for the process-wide default algorithm.
+ColorProcessingAlgorithm ResolveColorProcessing(ColorProcessingAlgorithm algorithm)
+{
+    return algorithm == DEFAULT ? g_defaultColorProcessing.load() : algorithm;
+}
 
 [[noreturn]] void NotAvailable(const char* what)
 {
@@ -336,13 +346,24 @@ ImagePtr Image::Load(const char*)
 {
     NotAvailable("Image::Load");
 }
-void Image::Convert(ImagePtr, PixelFormatEnums, ColorProcessingAlgorithm) const
+void Image::Convert(ImagePtr destinationImage, PixelFormatEnums format, ColorProcessingAlgorithm colorAlgorithm) const
 {
-    NotAvailable("Convert");
+    if (!destinationImage)
+        CORVEX_THROW(CORVEX_ERR_INVALID_PARAMETER, "The destination image pointer is null.");
+    auto* destination = dynamic_cast<Image*>(destinationImage.get());
+    if (destination == nullptr)
+        CORVEX_THROW(CORVEX_ERR_INVALID_PARAMETER, "The destination must be an image made by the library.");
+    auto converted =
+        internal::ConvertImage(*m_state, format, ResolveColorProcessing(colorAlgorithm), g_decompressionThreads.load());
+    // The destination's old pixels are replaced: a stream buffer it holds goes back now.
+    destination->Release();
+    internal::AdoptImage(destination->State(), std::move(converted));
 }
-ImagePtr Image::Convert(PixelFormatEnums, ColorProcessingAlgorithm) const
+ImagePtr Image::Convert(PixelFormatEnums format, ColorProcessingAlgorithm colorAlgorithm) const
 {
-    NotAvailable("Convert");
+    auto converted =
+        internal::ConvertImage(*m_state, format, ResolveColorProcessing(colorAlgorithm), g_decompressionThreads.load());
+    return ImagePtr(BasePtr<IImage>(new Image(std::move(converted))));
 }
 void Image::ResetImage(size_t, size_t, size_t, size_t, PixelFormatEnums)
 {
