@@ -161,3 +161,15 @@ def test_sdk_reads_files_tifffile_and_glymur_wrote(tmp_path):
     glymur.Jp2k(str(tmp_path / "c.jp2"), data=colour)
     read, _ = load(tmp_path, tmp_path / "c.jp2")
     numpy.testing.assert_array_equal(read, colour)
+
+
+def test_sdk_reads_lossy_files_pillow_wrote(tmp_path):
+    for mode, pixel_format, settings in [
+        ("RGB", "RGB8", {"quality": 90}),
+        ("L", "Mono8", {"quality": 90, "progressive": True}),
+    ]:
+        pixels = pattern(pixel_format)
+        Image.fromarray(pixels, mode).save(tmp_path / "pillow.jpg", **settings)
+        read, loaded_format = load(tmp_path, tmp_path / "pillow.jpg")
+        assert loaded_format == pixel_format
+        assert psnr(read, pixels) > 30

@@ -300,7 +300,7 @@ ImagePtr DecodeTiff(ByteView bytes)
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
     const bool direct =
         !TIFFIsTiled(t) && planar == PLANARCONFIG_CONTIG && sampleFormat == SAMPLEFORMAT_UINT &&
-        ((grey && (samples == 1 || samples == 2) && (bits == 1 || bits == 8 || bits == 16)) ||
+        ((grey && ((samples == 1 && bits == 1) || ((samples == 1 || samples == 2) && (bits == 8 || bits == 16)))) ||
          (photometric == PHOTOMETRIC_RGB && (samples == 3 || samples == 4) && (bits == 8 || bits == 16)));
     if (!direct)
     {
