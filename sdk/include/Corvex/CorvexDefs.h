@@ -326,6 +326,10 @@ struct TIFFOption
         LZW = 7,
         JPEG = 8
     };
+
+    // CCITT fax methods take bilevel images only (Mono1p, or Mono8 holding just 0 and 255).
+    CompressionMethod compression = LZW;
+    unsigned int reserved[16] = {};
 };
 
 /*
