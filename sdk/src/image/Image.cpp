@@ -3,6 +3,7 @@
 #include "Internal.h"
 #include "image/ImageState.h"
 #include "image/PixelFormatTable.h"
+#include "image/utility/Statistics.h"
 
 #include <atomic>
 #include <string>
@@ -398,11 +399,11 @@ void Image::Save(const char*, ImageFileFormat)
 }
 const ChunkData& Image::GetChunkData() const
 {
-    NotAvailable("Chunk data");
+    return m_state->chunkData;
 }
-void Image::CalculateStatistics(ImageStatistics&)
+void Image::CalculateStatistics(ImageStatistics& pStatistics)
 {
-    NotAvailable("Statistics");
+    internal::StatisticsAccess::Calculate(*this, pStatistics);
 }
 
 }  // namespace Corvex
