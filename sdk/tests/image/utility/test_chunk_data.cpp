@@ -3,6 +3,7 @@
 
 #include "Corvex/Camera.h"
 #include "Corvex/ChunkData.h"
+#include "Corvex/EventHandler.h"
 #include "Corvex/GenApi/NodeMap.h"
 #include "genapi/Chunks.h"
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -316,4 +318,36 @@ TEST_F(ImageChunkData, EachImageKeepsTheChunksItWasDeliveredWith)
     EXPECT_EQ(ErrorOf([&] { plain->GetChunkData().GetFrameID(); }), CORVEX_ERR_NOT_AVAILABLE);
     plain->Release();
     cam->EndAcquisition();
+}
+
+TEST_F(ImageChunkData, HandlersGetImagesWithTheirOwnChunks)
+{
+    struct Handler : ImageEventHandler
+    {
+        void OnImageEvent(ImagePtr image) override
+        {
+            try
+            {
+                if (image->GetChunkData().GetFrameID() != static_cast<int64_t>(image->GetFrameID()))
+                    ++mismatches;
+            }
+            catch (const Exception&)
+            {
+                ++mismatches;
+            }
+            ++count;
+        }
+        std::atomic<int> count{0};
+        std::atomic<int> mismatches{0};
+    };
+    cam->ChunkModeActive.SetValue(true);
+    cam->ChunkSelector.FromString("FrameID");
+    cam->ChunkEnable.SetValue(true);
+    Handler handler;
+    cam->RegisterEventHandler(handler, 0);
+    cam->BeginAcquisition();
+    EXPECT_TRUE(camera_test::WaitFor([&] { return handler.count.load() >= 20; }));
+    cam->EndAcquisition();
+    cam->UnregisterEventHandler(handler);
+    EXPECT_EQ(handler.mismatches.load(), 0);
 }
