@@ -27,31 +27,36 @@ const char* ChannelName(int channel)
     return names[channel];
 }
 
-// One channel's running figures.
+// One channel's histogram; the other figures follow from it at the end.
 struct Accumulator
 {
     explicit Accumulator(uint32_t rangeMax) : histogram(size_t{rangeMax} + 1), rangeMax(rangeMax) {}
-    void Add(uint32_t value) noexcept
-    {
-        value = std::min(value, rangeMax);
-        ++histogram[value];
-        sum += value;
-        ++count;
-        low = std::min(low, value);
-        high = std::max(high, value);
-    }
+    void Add(uint32_t value) noexcept { ++histogram[std::min(value, rangeMax)]; }
     std::vector<int> histogram;
     uint32_t rangeMax;
-    uint64_t sum = 0;
-    uint64_t count = 0;
-    uint32_t low = std::numeric_limits<uint32_t>::max();
-    uint32_t high = 0;
 };
 
 struct Hsl
 {
     uint32_t hue, saturation, lightness;
 };
+
+// Hue in whole degrees of a pixel whose largest component is channel sector
+// (0 R, 1 G, 2 B); difference is the next channel minus the one after it
+// (G - B, B - R or R - G), delta the largest minus the smallest component.
+uint32_t HueOf(int sector, int difference, uint32_t delta) noexcept
+{
+    const double ratio = double(difference) / double(delta);
+    const double hue = sector == 0 ? 60.0 * std::fmod(ratio + 6.0, 6.0) : 60.0 * (ratio + 2.0 * sector);
+    return static_cast<uint32_t>(std::lround(hue)) % 360;
+}
+
+// S = delta / (1 - |2L - 1|) in units of maxValue, from the sum of the largest and smallest component.
+uint32_t SaturationOf(uint32_t sum, uint32_t delta, uint32_t maxValue) noexcept
+{
+    const double saturation = double(delta) * maxValue / (maxValue - std::abs(double(sum) - maxValue));
+    return static_cast<uint32_t>(std::min<long>(std::lround(saturation), maxValue));
+}
 
 // HSL of one pixel whose components run 0..maxValue.
 Hsl ToHsl(uint32_t r, uint32_t g, uint32_t b, uint32_t maxValue) noexcept
@@ -61,19 +66,53 @@ Hsl ToHsl(uint32_t r, uint32_t g, uint32_t b, uint32_t maxValue) noexcept
     const uint32_t lightness = (high + low + 1) / 2;
     if (high == low)
         return {0, 0, lightness};
-    const double delta = double(high - low);
-    // S = delta / (1 - |2L - 1|), in units of maxValue.
-    const double saturation = delta * maxValue / (maxValue - std::abs(double(high) + double(low) - maxValue));
-    double hue;
-    if (high == r)
-        hue = 60.0 * std::fmod((double(g) - double(b)) / delta + 6.0, 6.0);
-    else if (high == g)
-        hue = 60.0 * ((double(b) - double(r)) / delta + 2.0);
-    else
-        hue = 60.0 * ((double(r) - double(g)) / delta + 4.0);
-    return {static_cast<uint32_t>(std::lround(hue)) % 360,
-            static_cast<uint32_t>(std::min<long>(std::lround(saturation), maxValue)), lightness};
+    const int sector = high == r ? 0 : high == g ? 1 : 2;
+    const int difference = sector == 0 ? int(g) - int(b) : sector == 1 ? int(b) - int(r) : int(r) - int(g);
+    return {HueOf(sector, difference, high - low), SaturationOf(high + low, high - low, maxValue), lightness};
 }
+
+// The same for 8-bit pixels from tables over (difference, delta) and (sum, delta).
+class Hsl8
+{
+public:
+    static const Hsl8& Get()
+    {
+        static const Hsl8 tables;
+        return tables;
+    }
+    Hsl operator()(uint32_t r, uint32_t g, uint32_t b) const noexcept
+    {
+        const uint32_t high = std::max({r, g, b});
+        const uint32_t low = std::min({r, g, b});
+        const uint32_t lightness = (high + low + 1) / 2;
+        if (high == low)
+            return {0, 0, lightness};
+        const int sector = high == r ? 0 : high == g ? 1 : 2;
+        const int difference = sector == 0 ? int(g) - int(b) : sector == 1 ? int(b) - int(r) : int(r) - int(g);
+        const uint32_t delta = high - low;
+        return {m_hue[sector][size_t(difference + 255) * 256 + delta], m_saturation[size_t(high + low) * 256 + delta],
+                lightness};
+    }
+
+private:
+    Hsl8()
+    {
+        for (int sector = 0; sector < 3; ++sector)
+        {
+            m_hue[sector].resize(511 * 256);
+            for (int difference = -255; difference <= 255; ++difference)
+                for (uint32_t delta = 1; delta < 256; ++delta)
+                    m_hue[sector][size_t(difference + 255) * 256 + delta] =
+                        static_cast<uint16_t>(HueOf(sector, difference, delta));
+        }
+        m_saturation.resize(511 * 256);
+        for (uint32_t sum = 0; sum <= 510; ++sum)
+            for (uint32_t delta = 1; delta < 256; ++delta)
+                m_saturation[size_t(sum) * 256 + delta] = static_cast<uint8_t>(SaturationOf(sum, delta, 255));
+    }
+    std::array<std::vector<uint16_t>, 3> m_hue;
+    std::vector<uint8_t> m_saturation;
+};
 
 // Which of R (0), G (1), B (2) the colour filter puts at (x, y).
 int BayerSite(PixelColorFilterEnums filter, size_t x, size_t y) noexcept
@@ -172,6 +211,7 @@ void StatisticsAccess::Calculate(const IImage& image, ImageStatistics& statistic
     const size_t redIndex = view.RedIndex();
     const size_t blueIndex = view.BlueIndex();
     const size_t greenIndex = view.IsColor() ? 1 : 0;
+    const Hsl8* hsl8 = wantHsl && view.maxValue == 255 ? &Hsl8::Get() : nullptr;
 
     for (size_t y = 0; y < view.height; ++y)
     {
@@ -202,8 +242,9 @@ void StatisticsAccess::Calculate(const IImage& image, ImageStatistics& statistic
                 blue.Add(b);
             if (wantHsl)
             {
-                const Hsl hsl = ToHsl(std::min(r, view.maxValue), std::min(g, view.maxValue),
-                                      std::min(b, view.maxValue), view.maxValue);
+                const Hsl hsl = hsl8 != nullptr ? (*hsl8)(r, g, b)
+                                                : ToHsl(std::min(r, view.maxValue), std::min(g, view.maxValue),
+                                                        std::min(b, view.maxValue), view.maxValue);
                 if (enabled[HUE])
                     accumulators[HUE].Add(hsl.hue);
                 if (enabled[SATURATION])
@@ -221,12 +262,25 @@ void StatisticsAccess::Calculate(const IImage& image, ImageStatistics& statistic
         if (!enabled[channel])
             continue;
         Accumulator& accumulator = accumulators[channel];
+        uint64_t count = 0, sum = 0;
+        uint32_t low = 0, high = 0;
+        for (uint32_t value = 0; value < accumulator.histogram.size(); ++value)
+        {
+            const auto n = static_cast<uint64_t>(accumulator.histogram[value]);
+            if (n == 0)
+                continue;
+            if (count == 0)
+                low = value;
+            high = value;
+            count += n;
+            sum += n * value;
+        }
         figures.calculated = true;
         figures.rangeMin = 0;
         figures.rangeMax = accumulator.rangeMax;
-        figures.pixelValueMin = accumulator.count != 0 ? accumulator.low : 0;
-        figures.pixelValueMax = accumulator.high;
-        figures.mean = accumulator.count != 0 ? float(double(accumulator.sum) / double(accumulator.count)) : 0.0f;
+        figures.pixelValueMin = low;
+        figures.pixelValueMax = high;
+        figures.mean = count != 0 ? float(double(sum) / double(count)) : 0.0f;
         figures.histogram = std::move(accumulator.histogram);
     }
 }
