@@ -116,6 +116,8 @@ double SrgbEncode(double linear)
 // Brings a colour into [0, 1]^3 along the line to its luminance, keeping its hue.
 void FitKeepingHue(std::array<double, 3>& rgb)
 {
+    if (std::all_of(rgb.begin(), rgb.end(), [](double c) { return c >= 0.0 && c <= 1.0; }))
+        return;
     const double luminance = std::clamp(0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2], 0.0, 1.0);
     double scale = 1.0;
     for (double c : rgb)
@@ -154,6 +156,15 @@ ImagePtr ColorCorrect(const ImagePtr& srcImage, const CCMSettings& settings)
     const size_t r = view.RedIndex(), b = view.BlueIndex();
     const size_t index[3] = {r, 1, b};
     const auto& m = correction.matrix;
+    // 8-bit sources: every matrix entry times every component value, looked up.
+    std::vector<double> weighted;
+    if (view.bytesPerComponent == 1)
+    {
+        weighted.resize(9 * 256);
+        for (size_t i = 0; i < 9; ++i)
+            for (size_t v = 0; v < 256; ++v)
+                weighted[i * 256 + v] = m[i] * (double(v) / scale);
+    }
     for (size_t y = 0; y < view.height; ++y)
     {
         const std::byte* row = view.Row(y);
@@ -161,12 +172,24 @@ ImagePtr ColorCorrect(const ImagePtr& srcImage, const CCMSettings& settings)
         for (size_t x = 0; x < view.width; ++x)
         {
             const size_t base = x * view.channels;
-            double in[3];
-            for (size_t k = 0; k < 3; ++k)
-                in[k] = std::min(view.At(row, base + index[k]), view.maxValue) / scale;
             std::array<double, 3> rgb;
-            for (size_t k = 0; k < 3; ++k)
-                rgb[k] = m[3 * k] * in[0] + m[3 * k + 1] * in[1] + m[3 * k + 2] * in[2] + correction.offset[k];
+            if (!weighted.empty())
+            {
+                const uint8_t* in[3];
+                for (size_t k = 0; k < 3; ++k)
+                    in[k] = reinterpret_cast<const uint8_t*>(row) + base + index[k];
+                for (size_t k = 0; k < 3; ++k)
+                    rgb[k] = weighted[(3 * k) * 256 + *in[0]] + weighted[(3 * k + 1) * 256 + *in[1]] +
+                             weighted[(3 * k + 2) * 256 + *in[2]] + correction.offset[k];
+            }
+            else
+            {
+                double in[3];
+                for (size_t k = 0; k < 3; ++k)
+                    in[k] = std::min(view.At(row, base + index[k]), view.maxValue) / scale;
+                for (size_t k = 0; k < 3; ++k)
+                    rgb[k] = m[3 * k] * in[0] + m[3 * k + 1] * in[1] + m[3 * k + 2] * in[2] + correction.offset[k];
+            }
             if (keepHue)
                 FitKeepingHue(rgb);
             for (size_t k = 0; k < 3; ++k)
@@ -174,9 +197,9 @@ ImagePtr ColorCorrect(const ImagePtr& srcImage, const CCMSettings& settings)
                 const double linear = std::clamp(rgb[k], 0.0, 1.0);
                 uint32_t value;
                 if (!curve.empty())
-                    value = curve[static_cast<size_t>(std::lround(linear * (curve.size() - 1)))];
+                    value = curve[static_cast<size_t>(linear * double(curve.size() - 1) + 0.5)];
                 else
-                    value = static_cast<uint32_t>(std::lround((encode ? SrgbEncode(linear) : linear) * scale));
+                    value = static_cast<uint32_t>((encode ? SrgbEncode(linear) : linear) * scale + 0.5);
                 const size_t at = base + index[k];
                 if (view.bytesPerComponent == 1)
                     outRow[at] = static_cast<std::byte>(value);
