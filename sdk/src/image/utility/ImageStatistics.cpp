@@ -213,47 +213,70 @@ void StatisticsAccess::Calculate(const IImage& image, ImageStatistics& statistic
     const size_t greenIndex = view.IsColor() ? 1 : 0;
     const Hsl8* hsl8 = wantHsl && view.maxValue == 255 ? &Hsl8::Get() : nullptr;
 
-    for (size_t y = 0; y < view.height; ++y)
+    if (view.info->layout == internal::PixelLayout::Mono)
     {
-        const std::byte* row = view.Row(y);
-        for (size_t x = 0; x < view.width; ++x)
+        // A mono pixel is grey: R = G = B = L = value, H = S = 0. One histogram serves them all.
+        std::vector<int> values;
+        TranslateStdErrors([&] { values.resize(size_t{view.maxValue} + 1); });
+        for (size_t y = 0; y < view.height; ++y)
         {
-            const size_t base = x * view.channels;
-            if (bayer)
+            const std::byte* row = view.Row(y);
+            if (view.bytesPerComponent == 1)
+                for (size_t x = 0; x < view.width; ++x)
+                    ++values[static_cast<uint8_t>(row[x])];
+            else
+                for (size_t x = 0; x < view.width; ++x)
+                    ++values[std::min(view.At(row, x), view.maxValue)];
+        }
+        for (int channel : {GREY, RED, GREEN, BLUE, LIGHTNESS})
+            if (enabled[channel])
+                accumulators[channel].histogram = values;
+        for (int channel : {HUE, SATURATION})
+            if (enabled[channel])
+                accumulators[channel].histogram[0] = static_cast<int>(view.width * view.height);
+    }
+    else
+        for (size_t y = 0; y < view.height; ++y)
+        {
+            const std::byte* row = view.Row(y);
+            for (size_t x = 0; x < view.width; ++x)
             {
-                const uint32_t value = view.At(row, base);
+                const size_t base = x * view.channels;
+                if (bayer)
+                {
+                    const uint32_t value = view.At(row, base);
+                    if (enabled[GREY])
+                        grey.Add(value);
+                    const int site = BayerSite(view.info->colorFilter, x, y);
+                    if (enabled[RED + site])
+                        accumulators[RED + site].Add(value);
+                    continue;
+                }
+                const uint32_t r = view.At(row, base + redIndex);
+                const uint32_t g = view.At(row, base + greenIndex);
+                const uint32_t b = view.At(row, base + blueIndex);
                 if (enabled[GREY])
-                    grey.Add(value);
-                const int site = BayerSite(view.info->colorFilter, x, y);
-                if (enabled[RED + site])
-                    accumulators[RED + site].Add(value);
-                continue;
-            }
-            const uint32_t r = view.At(row, base + redIndex);
-            const uint32_t g = view.At(row, base + greenIndex);
-            const uint32_t b = view.At(row, base + blueIndex);
-            if (enabled[GREY])
-                grey.Add(view.IsColor() ? (299 * r + 587 * g + 114 * b + 500) / 1000 : r);
-            if (enabled[RED])
-                red.Add(r);
-            if (enabled[GREEN])
-                green.Add(g);
-            if (enabled[BLUE])
-                blue.Add(b);
-            if (wantHsl)
-            {
-                const Hsl hsl = hsl8 != nullptr ? (*hsl8)(r, g, b)
-                                                : ToHsl(std::min(r, view.maxValue), std::min(g, view.maxValue),
-                                                        std::min(b, view.maxValue), view.maxValue);
-                if (enabled[HUE])
-                    accumulators[HUE].Add(hsl.hue);
-                if (enabled[SATURATION])
-                    accumulators[SATURATION].Add(hsl.saturation);
-                if (enabled[LIGHTNESS])
-                    accumulators[LIGHTNESS].Add(hsl.lightness);
+                    grey.Add(view.IsColor() ? (299 * r + 587 * g + 114 * b + 500) / 1000 : r);
+                if (enabled[RED])
+                    red.Add(r);
+                if (enabled[GREEN])
+                    green.Add(g);
+                if (enabled[BLUE])
+                    blue.Add(b);
+                if (wantHsl)
+                {
+                    const Hsl hsl = hsl8 != nullptr ? (*hsl8)(r, g, b)
+                                                    : ToHsl(std::min(r, view.maxValue), std::min(g, view.maxValue),
+                                                            std::min(b, view.maxValue), view.maxValue);
+                    if (enabled[HUE])
+                        accumulators[HUE].Add(hsl.hue);
+                    if (enabled[SATURATION])
+                        accumulators[SATURATION].Add(hsl.saturation);
+                    if (enabled[LIGHTNESS])
+                        accumulators[LIGHTNESS].Add(hsl.lightness);
+                }
             }
         }
-    }
 
     for (int channel = 0; channel < NUM_STATISTICS_CHANNELS; ++channel)
     {
