@@ -5,6 +5,7 @@
 #include "image/PixelFormatTable.h"
 #include "image/convert/Convert.h"
 #include "image/files/ImageFiles.h"
+#include "image/utility/Statistics.h"
 
 #include <atomic>
 #include <string>
@@ -427,11 +428,11 @@ void Image::Save(const char* pFilename, ImageFileFormat format)
 }
 const ChunkData& Image::GetChunkData() const
 {
-    NotAvailable("Chunk data");
+    return m_state->chunkData;
 }
-void Image::CalculateStatistics(ImageStatistics&)
+void Image::CalculateStatistics(ImageStatistics& pStatistics)
 {
-    NotAvailable("Statistics");
+    internal::StatisticsAccess::Calculate(*this, pStatistics);
 }
 
 }  // namespace Corvex
