@@ -169,3 +169,33 @@ def test_process_wide_settings():
         assert PyCorv.Image.GetNumDecompressionThreads() == 2
     finally:
         PyCorv.Image.SetNumDecompressionThreads(threads)
+
+
+def test_reset_checks_its_data_before_the_library():
+    image = mono(gradient())
+    with pytest.raises(CorvexException) as error:
+        image.ResetImage(8, 6, 0, 0, PyCorv.PixelFormat_Mono8, [0] * 48)
+    assert (error.value.errorcode, error.value.message) == (
+        -1009,
+        "Last argument is not a NumPy array.",
+    )
+
+
+@pytest.mark.xfail(reason="the library does not implement ResetImage yet", strict=False)
+@pytest.mark.parametrize("with_data", [False, True])
+def test_reset_changes_the_image(with_data):
+    image = mono(gradient())
+    data = (numpy.zeros((4, 3, 3), numpy.uint8),) if with_data else ()
+    image.ResetImage(3, 4, 0, 0, PyCorv.PixelFormat_RGB8, *data)
+    assert (image.GetWidth(), image.GetHeight(), image.GetPixelFormat()) == (
+        3,
+        4,
+        PyCorv.PixelFormat_RGB8,
+    )
+
+
+@pytest.mark.xfail(reason="the library does not implement DeepCopy yet", strict=False)
+def test_deep_copy_takes_the_source_pixels():
+    target = PyCorv.Image.Create()
+    target.DeepCopy(mono(gradient()))
+    assert numpy.array_equal(pixels(target), gradient())
