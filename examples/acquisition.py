@@ -1,37 +1,20 @@
 """Acquire images from the simulated camera: enumerate the cameras, print
 their device information, set exposure and pixel format, grab frames and show
-the mean intensity of each, then save one frame as a PNG picture.
+the mean intensity of each, then save one frame as a PNG picture through the
+SDK (a colour frame is demosaiced to RGB8 first).
 
 Run it with ./scripts/demo.sh. CORVEX_SIM_CAMERAS chooses the simulated
 cameras, e.g. CORVEX_SIM_CAMERAS="mono:1280x1024,color:640x480".
 """
 
 import os
-import struct
 import sys
-import zlib
 
 import PyCorv
 
 
-def save_png(path, array):
-    """A grey-scale PNG written with NumPy and zlib (8-bit rows, filter 0)."""
-    height, width = array.shape
-    rows = b"".join(b"\x00" + array[row].tobytes() for row in range(height))
-
-    def chunk(kind, data):
-        return (
-            struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-        )
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)
-    with open(path, "wb") as f:
-        f.write(
-            b"\x89PNG\r\n\x1a\n"
-            + chunk(b"IHDR", header)
-            + chunk(b"IDAT", zlib.compress(rows))
-            + chunk(b"IEND", b"")
-        )
+def is_colour(camera):
+    return camera.PixelFormat.GetEntry(PyCorv.PixelFormat_BayerRG8) is not None
 
 
 def main(frames=10, picture="frame.png"):
@@ -58,16 +41,25 @@ def main(frames=10, picture="frame.png"):
             )
         )
 
-    camera = cameras.GetByIndex(0)
-    camera.Init()
+    # A colour camera is preferred: its last frame is demosaiced before saving.
+    camera = candidate = None
+    for candidate in cameras:
+        candidate.Init()
+        if is_colour(candidate):
+            camera = candidate
+            break
+        candidate.DeInit()
+    if camera is None:
+        camera = cameras.GetByIndex(0)
+        camera.Init()
     try:
         camera.AcquisitionMode.SetValue(PyCorv.AcquisitionMode_Continuous)
         camera.ExposureAuto.SetValue(PyCorv.ExposureAuto_Off)
         camera.ExposureTime.SetValue(10000.0)
         # A colour sensor offers its Bayer formats, a mono sensor Mono8.
-        mono = camera.PixelFormat.GetEntry(PyCorv.PixelFormat_Mono8)
+        colour = is_colour(camera)
         camera.PixelFormat.SetValue(
-            PyCorv.PixelFormat_Mono8 if mono is not None else PyCorv.PixelFormat_BayerRG8
+            PyCorv.PixelFormat_BayerRG8 if colour else PyCorv.PixelFormat_Mono8
         )
         print(
             "Exposure %.0f us, %s, %d x %d"
@@ -88,14 +80,17 @@ def main(frames=10, picture="frame.png"):
                     % (index, image.GetFrameID(), pixels.mean())
                 )
                 if index == frames - 1:
-                    save_png(picture, pixels)
+                    if colour:
+                        image.Convert(PyCorv.PixelFormat_RGB8, PyCorv.HQ_LINEAR).Save(picture)
+                    else:
+                        image.Save(picture)
                     print("saved %s" % os.path.abspath(picture))
                 image.Release()
         finally:
             camera.EndAcquisition()
     finally:
         camera.DeInit()
-        del camera
+        del camera, candidate
         cameras.Clear()
         system.ReleaseInstance()
 

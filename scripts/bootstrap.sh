@@ -11,6 +11,7 @@ debian_packages=(
   python3-dev python3-venv
   libgtest-dev googletest
   libxml2-dev libxslt1-dev libzip-dev
+  libpng-dev libjpeg62-turbo-dev libtiff-dev libopenjp2-7-dev zlib1g-dev
   valgrind clang-format
 )
 missing=()

@@ -4,6 +4,8 @@
  * Basic enumerations, version constants and value records of the Corvex SDK.
  */
 
+#include "Corvex/CameraDefs.h"
+
 #define ZELOX_CORVEX_VERSION_MAJOR 2
 #define ZELOX_CORVEX_VERSION_MINOR 7
 #define ZELOX_CORVEX_VERSION_TYPE 0
@@ -326,10 +328,23 @@ struct TIFFOption
         LZW = 7,
         JPEG = 8
     };
+
+    // CCITT fax methods take bilevel images only (Mono1p, or Mono8 holding just 0 and 255).
+    CompressionMethod compression = LZW;
+    unsigned int reserved[16] = {};
 };
 
+class ImagePtr;
+
 /*
- * Image utilities: scaling and range options.
+ * Image utilities: scaling and range normalisation. The operations live in
+ * the image library (declared here, defined with the image code; include
+ * Corvex/ImageUtility.h to use them).
+ *
+ * Sources are unpacked formats with 8 or 16 bits per component (mono,
+ * RGB/BGR with or without alpha; scaling also takes Mono8s). Each operation
+ * returns a new image or, in its destination form, replaces the content of
+ * destination with the result.
  */
 class ImageUtility
 {
@@ -346,6 +361,37 @@ public:
         IMAGE_MIN_ABSOLUTE_MAX = 2,
         ABSOLUTE_MIN_IMAGE_MAX = 3
     };
+
+    // Nearest-neighbour resampling to round(width * scalingFactor) x
+    // round(height * scalingFactor) (at least 1 x 1); output pixel x takes
+    // source pixel floor((x + 0.5) * width / newWidth), rows alike. Bayer
+    // images are refused: resampling would break their colour pattern.
+    static ImagePtr CreateScaled(const ImagePtr& srcImage, ImageScalingAlgorithm scalingAlg, double scalingFactor);
+    static void CreateScaled(const ImagePtr& srcImage, ImagePtr& destImage, ImageScalingAlgorithm scalingAlg,
+                             double scalingFactor);
+
+    /*
+     * Linear range stretch: the source range [lo, hi] chosen by srcDataRange
+     * (the image's own smallest/largest component value or the format's
+     * absolute limits) maps onto [min, max] of the destination format:
+     *     out = round(min + (v - lo) * (max - min) / (hi - lo)), clamped to [min, max]
+     * (out = min where hi == lo). min and max are destination values; without
+     * them the destination format's whole range is used. Without a
+     * destination pixel format the result keeps the source's format (the
+     * destination forms use the destination's format when it has one). The
+     * destination format must have the source's channel layout (mono to
+     * mono, RGB to RGB ...).
+     */
+    static ImagePtr CreateNormalized(const ImagePtr& srcImage, PixelFormatEnums destPixelFormat,
+                                     SourceDataRange srcDataRange = IMAGE_DATA_RANGE);
+    static ImagePtr CreateNormalized(const ImagePtr& srcImage, double min, double max,
+                                     SourceDataRange srcDataRange = IMAGE_DATA_RANGE);
+    static ImagePtr CreateNormalized(const ImagePtr& srcImage, double min, double max, PixelFormatEnums destPixelFormat,
+                                     SourceDataRange srcDataRange = IMAGE_DATA_RANGE);
+    static void CreateNormalized(const ImagePtr& srcImage, ImagePtr& destImage,
+                                 SourceDataRange srcDataRange = IMAGE_DATA_RANGE);
+    static void CreateNormalized(const ImagePtr& srcImage, ImagePtr& destImage, double min, double max,
+                                 SourceDataRange srcDataRange = IMAGE_DATA_RANGE);
 };
 
 /*
@@ -364,6 +410,24 @@ public:
         HEATMAP_RED = 6,
         HEATMAP_WHITE = 7
     };
+
+    /*
+     * Process-wide settings used by every later CreateHeatmap (safe to change
+     * from any thread). The gradient walks the colour sequence black, blue,
+     * cyan, green, yellow, red, white from the low colour to the high colour
+     * (either direction; default black to white). The range is in percent of
+     * the source format's absolute maximum (default 0 to 100): values at or
+     * below the low end get the low colour, at or above the high end the
+     * high colour, linear in between.
+     */
+    static void SetHeatmapColorGradient(HeatmapColor newLowColor, HeatmapColor newHighColor);
+    static void GetHeatmapColorGradient(HeatmapColor& currentLowColor, HeatmapColor& currentHighColor);
+    static void SetHeatmapRange(unsigned int newLowValue, unsigned int newHighValue);
+    static void GetHeatmapRange(unsigned int& currentLowValue, unsigned int& currentHighValue);
+
+    // Mono 8/16-bit source (Mono8 ... Mono16) to RGB8.
+    static ImagePtr CreateHeatmap(const ImagePtr& srcImage);
+    static void CreateHeatmap(const ImagePtr& srcImage, ImagePtr& destImage);
 };
 
 /*
@@ -379,6 +443,49 @@ public:
         QUADRANT_I90 = 2,
         QUADRANT_I135 = 3
     };
+
+    /*
+     * Sources: Polarized8/10p/12p/16 and BayerRGPolarized8/10p/12p/16. Each
+     * 2x2 super-pixel holds the four polariser angles as
+     *     I90  I45
+     *     I135 I0
+     * and every product has one pixel per super-pixel (half width, half
+     * height; an odd last row or column is dropped). On colour sources the
+     * super-pixels carry an RG Bayer pattern: the quadrant images are BayerRG
+     * images, and the products are demosaiced per quadrant to RGB (the
+     * colour-processing algorithm; NO_COLOR_PROCESSING keeps the Bayer
+     * pattern and gives BayerRG products).
+     *
+     * With S0 = (I0 + I45 + I90 + I135) / 2, S1 = I0 - I90, S2 = I45 - I135
+     * and M the largest value of the output format (255 for 8-bit sources,
+     * 65535 otherwise):
+     *     StokesS0 = S0 / 2,  StokesS1 = (S1 + M) / 2,  StokesS2 = (S2 + M) / 2
+     *     AoLP = 0.5 * atan2(S2, S1) in [0, 180) degrees, stored as angle / 180 * M
+     *     DoLP = sqrt(S1^2 + S2^2) / S0 in [0, 1] (0 where S0 is 0), stored as DoLP * M
+     * Glare reduction keeps the smallest of the four angles (reflections are
+     * strongly polarised) and, like quadrant extraction, keeps the source's
+     * value range (Mono8/10/12/16, BayerRG8/10/12/16 or RGB for colour).
+     */
+    static ImagePtr CreateAolp(const ImagePtr& srcImage, ColorProcessingAlgorithm colorProcessingAlg = DEFAULT);
+    static void CreateAolp(const ImagePtr& srcImage, ImagePtr& destImage,
+                           ColorProcessingAlgorithm colorProcessingAlg = DEFAULT);
+    static ImagePtr CreateDolp(const ImagePtr& srcImage, ColorProcessingAlgorithm colorProcessingAlg = DEFAULT);
+    static void CreateDolp(const ImagePtr& srcImage, ImagePtr& destImage,
+                           ColorProcessingAlgorithm colorProcessingAlg = DEFAULT);
+    static ImagePtr CreateStokesS0(const ImagePtr& srcImage, ColorProcessingAlgorithm colorProcessingAlg = DEFAULT);
+    static void CreateStokesS0(const ImagePtr& srcImage, ImagePtr& destImage,
+                               ColorProcessingAlgorithm colorProcessingAlg = DEFAULT);
+    static ImagePtr CreateStokesS1(const ImagePtr& srcImage, ColorProcessingAlgorithm colorProcessingAlg = DEFAULT);
+    static void CreateStokesS1(const ImagePtr& srcImage, ImagePtr& destImage,
+                               ColorProcessingAlgorithm colorProcessingAlg = DEFAULT);
+    static ImagePtr CreateStokesS2(const ImagePtr& srcImage, ColorProcessingAlgorithm colorProcessingAlg = DEFAULT);
+    static void CreateStokesS2(const ImagePtr& srcImage, ImagePtr& destImage,
+                               ColorProcessingAlgorithm colorProcessingAlg = DEFAULT);
+    static ImagePtr CreateGlareReduced(const ImagePtr& srcImage);
+    static void CreateGlareReduced(const ImagePtr& srcImage, ImagePtr& destImage);
+    static ImagePtr ExtractPolarQuadrant(const ImagePtr& srcImage, PolarizationQuadrant desiredQuadrant);
+    static void ExtractPolarQuadrant(const ImagePtr& srcImage, ImagePtr& destQuadImage,
+                                     PolarizationQuadrant desiredQuadrant);
 };
 
 /*

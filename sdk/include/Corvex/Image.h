@@ -9,6 +9,7 @@
 #include "Corvex/BasePtr.h"
 #include "Corvex/CameraDefs.h"
 #include "Corvex/CorvexDefs.h"
+#include "Corvex/ImageFileOptions.h"
 #include "Corvex/GenICam/GCString.h"
 
 #include <cstddef>

@@ -438,7 +438,7 @@ void StreamEngine::SetChunkMap(std::weak_ptr<GenApi::NodeMap> map)
     m_chunkMap = std::move(map);
 }
 
-void StreamEngine::ShowChunks(GenApi::NodeMap& map, const IImage& image) noexcept
+void StreamEngine::ShowChunks(GenApi::NodeMap& map, IImage& image) noexcept
 {
     try
     {
@@ -459,6 +459,14 @@ void StreamEngine::ShowChunks(GenApi::NodeMap& map, const IImage& image) noexcep
         default: break;
         }
         GenApi::engine::AttachChunks(map, chunks);
+        // The image keeps its own chunk values, whatever the map shows next.
+        if (auto* own = dynamic_cast<Image*>(&image))
+        {
+            if (chunks.empty())
+                own->State().chunkData.Clear();
+            else
+                own->State().chunkData.SetChunks(map);
+        }
     }
     catch (const std::exception& e)
     {

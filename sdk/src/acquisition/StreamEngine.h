@@ -104,7 +104,8 @@ private:
     ImagePtr MakeImage(const std::shared_ptr<Pool>& pool, Slot& slot);
     void Return(const std::shared_ptr<Pool>& pool, Slot& slot) noexcept;
     // Runs without m_mutex: node callbacks of the chunk features fire.
-    void ShowChunks(GenApi::NodeMap& map, const IImage& image) noexcept;
+    // Also keeps the chunk values in the image (GetChunkData).
+    void ShowChunks(GenApi::NodeMap& map, IImage& image) noexcept;
 
     transport::IDataStream& m_stream;
     const uint64_t m_streamIndex;

@@ -3,6 +3,9 @@
 #include "Internal.h"
 #include "image/ImageState.h"
 #include "image/PixelFormatTable.h"
+#include "image/convert/Convert.h"
+#include "image/files/ImageFiles.h"
+#include "image/utility/Statistics.h"
 
 #include <atomic>
 #include <string>
@@ -14,7 +17,16 @@ namespace
 {
 
 std::atomic<ColorProcessingAlgorithm> g_defaultColorProcessing{HQ_LINEAR};
+// Threads that decode pixel data: decompression, unpacking, demosaicing and
+// the other conversion passes of Image::Convert, which split the rows among
+// them. Defaults to the hardware's concurrency.
 std::atomic<unsigned> g_decompressionThreads{std::max(1u, std::thread::hardware_concurrency())};
+
+// DEFAULT stands for the process-wide default algorithm.
+ColorProcessingAlgorithm ResolveColorProcessing(ColorProcessingAlgorithm algorithm)
+{
+    return algorithm == DEFAULT ? g_defaultColorProcessing.load() : algorithm;
+}
 
 [[noreturn]] void NotAvailable(const char* what)
 {
@@ -314,35 +326,53 @@ bool Image::IsCompressed() const
 
 ImagePtr Image::Create()
 {
-    NotAvailable("Image::Create");
+    return ImagePtr(BasePtr<IImage>(new Image(nullptr)));
 }
-ImagePtr Image::Create(const ImagePtr)
+ImagePtr Image::Create(const ImagePtr image)
 {
-    NotAvailable("Image::Create");
+    if (!image)
+        CORVEX_THROW(CORVEX_ERR_INVALID_PARAMETER, "Cannot copy an empty image pointer.");
+    return internal::files::CreateCopy(*image.get());
 }
-ImagePtr Image::Create(size_t, size_t, size_t, size_t, PixelFormatEnums, void*)
+// Images made from user data copy it (see files::CreateFromData).
+ImagePtr Image::Create(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat,
+                       void* pData)
 {
-    NotAvailable("Image::Create");
+    return internal::files::CreateFromData(width, height, offsetX, offsetY, pixelFormat, pData, PAYLOAD_TYPE_IMAGE,
+                                           nullptr);
 }
-ImagePtr Image::Create(size_t, size_t, size_t, size_t, PixelFormatEnums, void*, PayloadTypeInfoIDs, size_t)
+ImagePtr Image::Create(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat,
+                       void* pData, PayloadTypeInfoIDs dataPayloadType, size_t dataSize)
 {
-    NotAvailable("Image::Create");
+    return internal::files::CreateFromData(width, height, offsetX, offsetY, pixelFormat, pData, dataPayloadType,
+                                           &dataSize);
 }
-ImagePtr Image::Load(const char*, ImageFileFormat)
+ImagePtr Image::Load(const char* pFilename, ImageFileFormat format)
 {
-    NotAvailable("Image::Load");
+    return internal::files::LoadImage(pFilename, format);
 }
-ImagePtr Image::Load(const char*)
+ImagePtr Image::Load(const char* pFilename)
 {
-    NotAvailable("Image::Load");
+    return internal::files::LoadImage(pFilename, FROM_FILE_EXT);
 }
-void Image::Convert(ImagePtr, PixelFormatEnums, ColorProcessingAlgorithm) const
+void Image::Convert(ImagePtr destinationImage, PixelFormatEnums format, ColorProcessingAlgorithm colorAlgorithm) const
 {
-    NotAvailable("Convert");
+    if (!destinationImage)
+        CORVEX_THROW(CORVEX_ERR_INVALID_PARAMETER, "The destination image pointer is null.");
+    auto* destination = dynamic_cast<Image*>(destinationImage.get());
+    if (destination == nullptr)
+        CORVEX_THROW(CORVEX_ERR_INVALID_PARAMETER, "The destination must be an image made by the library.");
+    auto converted =
+        internal::ConvertImage(*m_state, format, ResolveColorProcessing(colorAlgorithm), g_decompressionThreads.load());
+    // The destination's old pixels are replaced: a stream buffer it holds goes back now.
+    destination->Release();
+    internal::AdoptImage(destination->State(), std::move(converted));
 }
-ImagePtr Image::Convert(PixelFormatEnums, ColorProcessingAlgorithm) const
+ImagePtr Image::Convert(PixelFormatEnums format, ColorProcessingAlgorithm colorAlgorithm) const
 {
-    NotAvailable("Convert");
+    auto converted =
+        internal::ConvertImage(*m_state, format, ResolveColorProcessing(colorAlgorithm), g_decompressionThreads.load());
+    return ImagePtr(BasePtr<IImage>(new Image(std::move(converted))));
 }
 void Image::ResetImage(size_t, size_t, size_t, size_t, PixelFormatEnums)
 {
@@ -360,49 +390,49 @@ void Image::DeepCopy(const ImagePtr)
 {
     NotAvailable("DeepCopy");
 }
-void Image::Save(const char*, SIOption&)
+void Image::Save(const char* pFilename, SIOption& option)
 {
-    NotAvailable("Save");
+    internal::files::SaveImage(*this, pFilename, option);
 }
-void Image::Save(const char*, BMPOption&)
+void Image::Save(const char* pFilename, BMPOption& option)
 {
-    NotAvailable("Save");
+    internal::files::SaveImage(*this, pFilename, option);
 }
-void Image::Save(const char*, JPG2Option&)
+void Image::Save(const char* pFilename, JPG2Option& option)
 {
-    NotAvailable("Save");
+    internal::files::SaveImage(*this, pFilename, option);
 }
-void Image::Save(const char*, JPEGOption&)
+void Image::Save(const char* pFilename, JPEGOption& option)
 {
-    NotAvailable("Save");
+    internal::files::SaveImage(*this, pFilename, option);
 }
-void Image::Save(const char*, TIFFOption&)
+void Image::Save(const char* pFilename, TIFFOption& option)
 {
-    NotAvailable("Save");
+    internal::files::SaveImage(*this, pFilename, option);
 }
-void Image::Save(const char*, PGMOption&)
+void Image::Save(const char* pFilename, PGMOption& option)
 {
-    NotAvailable("Save");
+    internal::files::SaveImage(*this, pFilename, option);
 }
-void Image::Save(const char*, PPMOption&)
+void Image::Save(const char* pFilename, PPMOption& option)
 {
-    NotAvailable("Save");
+    internal::files::SaveImage(*this, pFilename, option);
 }
-void Image::Save(const char*, PNGOption&)
+void Image::Save(const char* pFilename, PNGOption& option)
 {
-    NotAvailable("Save");
+    internal::files::SaveImage(*this, pFilename, option);
 }
-void Image::Save(const char*, ImageFileFormat)
+void Image::Save(const char* pFilename, ImageFileFormat format)
 {
-    NotAvailable("Save");
+    internal::files::SaveImage(*this, pFilename, format);
 }
 const ChunkData& Image::GetChunkData() const
 {
-    NotAvailable("Chunk data");
+    return m_state->chunkData;
 }
-void Image::CalculateStatistics(ImageStatistics&)
+void Image::CalculateStatistics(ImageStatistics& pStatistics)
 {
-    NotAvailable("Statistics");
+    internal::StatisticsAccess::Calculate(*this, pStatistics);
 }
 
 }  // namespace Corvex

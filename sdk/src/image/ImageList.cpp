@@ -1,6 +1,7 @@
 #include "Corvex/ImageList.h"
 
 #include "Internal.h"
+#include "image/files/ImageFiles.h"
 
 #include <algorithm>
 
@@ -12,9 +13,14 @@ ImageList::ImageList(const ImageList& other) = default;
 ImageList& ImageList::operator=(const ImageList& other) = default;
 ImageList::~ImageList() = default;
 
-ImageList ImageList::Load(const char*)
+// A list is one file in the library's own format holding every image
+// (see image/files/CorvexImageFormat.cpp for the layout).
+ImageList ImageList::Load(const char* filename)
 {
-    CORVEX_THROW(CORVEX_ERR_NOT_IMPLEMENTED, "Loading image lists is not available in this build.");
+    ImageList list;
+    for (auto& image : internal::files::LoadImageList(filename))
+        list.m_images.push_back(std::move(image));
+    return list;
 }
 
 ImagePtr ImageList::operator[](unsigned int index)
@@ -80,9 +86,9 @@ void ImageList::Release()
         image->Release();
 }
 
-void ImageList::Save(const char*)
+void ImageList::Save(const char* filename)
 {
-    CORVEX_THROW(CORVEX_ERR_NOT_IMPLEMENTED, "Saving image lists is not available in this build.");
+    internal::files::SaveImageList(m_images, filename);
 }
 
 }  // namespace Corvex

@@ -2,6 +2,7 @@
 
 // What an Image knows about itself; filled in by whoever produces the image.
 
+#include "Corvex/ChunkData.h"
 #include "Corvex/Image.h"
 
 #include <atomic>
@@ -44,6 +45,8 @@ struct ImageState
     size_t validPayloadSize = 0;
     bool compressed = false;
     ColorProcessingAlgorithm colorProcessing = NO_COLOR_PROCESSING;
+    // The frame's chunk values, read when the image was delivered.
+    ChunkData chunkData;
 
     std::byte* data = nullptr;
     void* privateData = nullptr;

@@ -83,7 +83,7 @@ TEST(PixelFormatTable, DescribesFormats)
         EXPECT_EQ(internal::FindPixelFormatByPfnc(c.pfnc), info);
         EXPECT_EQ(internal::FindPixelFormatByName(c.name), info);
     }
-    EXPECT_EQ(internal::FindPixelFormat(PixelFormat_Coord3D_ABC32f), nullptr);
+    EXPECT_EQ(internal::FindPixelFormat(UNKNOWN_PIXELFORMAT), nullptr);
     EXPECT_EQ(internal::FindPixelFormat(static_cast<PixelFormatEnums>(9999)), nullptr);
     EXPECT_EQ(internal::FindPixelFormatByName("NoSuchFormat"), nullptr);
     EXPECT_EQ(internal::RowBytes(*internal::FindPixelFormat(PixelFormat_Mono12p), 6), 9u);

@@ -1,0 +1,83 @@
+// Conversion speed on a 1920x1200 frame: Bayer 8-bit to RGB8 (bilinear and
+// Malvar, one and two threads), Mono12p to Mono16, and memcpy of the Mono16
+// output for scale. Prints one "name seconds" line per figure (best of N runs).
+//
+//   corvex_bench_convert [repeats]
+
+#include "Corvex/Image.h"
+#include "image/ImageState.h"
+#include "image/PixelFormatTable.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace Corvex;
+
+namespace {
+
+constexpr size_t kWidth = 1920;
+constexpr size_t kHeight = 1200;
+
+ImagePtr MakeImage(PixelFormatEnums format) {
+  const auto& info = internal::GetPixelFormatInfo(format);
+  auto state = std::make_unique<detail::ImageState>();
+  state->width = kWidth;
+  state->height = kHeight;
+  state->pixelFormat = format;
+  state->stride = internal::RowBytes(info, kWidth);
+  const size_t size = state->stride * kHeight;
+  state->ownedData = std::make_unique<std::byte[]>(size);
+  uint32_t seed = 12345;
+  for (size_t i = 0; i < size; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    state->ownedData[i] = static_cast<std::byte>(seed >> 24);
+  }
+  state->data = state->ownedData.get();
+  state->bufferSize = state->imageSize = size;
+  return ImagePtr(BasePtr<IImage>(new Image(std::move(state))));
+}
+
+template <class Fn>
+double BestOf(int repeats, Fn&& fn) {
+  double best = 1e9;
+  for (int i = 0; i < repeats; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    best = std::min(best, elapsed.count());
+  }
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int repeats = argc > 1 ? std::atoi(argv[1]) : 20;
+  const ImagePtr bayer = MakeImage(PixelFormat_BayerRG8);
+  const ImagePtr mono12p = MakeImage(PixelFormat_Mono12p);
+  // The destination form reuses nothing, so both forms allocate; the returning form is what users call.
+  for (unsigned threads : {1u, 2u}) {
+    Image::SetNumDecompressionThreads(threads);
+    std::printf("bayer8_rgb8_bilinear_t%u %.6f\n", threads,
+                BestOf(repeats, [&] { bayer->Convert(PixelFormat_RGB8, BILINEAR); }));
+    std::printf("bayer8_rgb8_hq_linear_t%u %.6f\n", threads, BestOf(std::max(3, repeats / 4), [&] {
+                  bayer->Convert(PixelFormat_RGB8, HQ_LINEAR);
+                }));
+    std::printf("mono12p_mono16_t%u %.6f\n", threads,
+                BestOf(repeats, [&] { mono12p->Convert(PixelFormat_Mono16); }));
+  }
+  // memcpy into a fresh allocation, as a conversion writes into a new image.
+  const size_t outBytes = kWidth * kHeight * 2;
+  std::vector<std::byte> from(outBytes, std::byte{1});
+  std::printf("memcpy_mono16 %.6f\n", BestOf(repeats, [&] {
+                auto to = std::make_unique_for_overwrite<std::byte[]>(outBytes);
+                std::memcpy(to.get(), from.data(), outBytes);
+                asm volatile("" : : "r"(to.get()) : "memory");
+              }));
+  return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// Pixel-format conversion of whole images: unpacking, demosaicing, colour
+// space changes and packing, row-parallel over a given number of threads.
+
+#include "Corvex/CorvexDefs.h"
+#include "image/ImageState.h"
+
+#include <memory>
+
+namespace Corvex::internal
+{
+
+// The algorithm is a concrete one or NO_COLOR_PROCESSING (DEFAULT is resolved
+// by the caller). The result owns its pixels and carries the source's
+// geometry and frame information. Throws CORVEX_ERR_IM_NOT_SUPPORTED for a
+// pair of formats that has no meaningful conversion.
+std::unique_ptr<detail::ImageState> ConvertImage(const detail::ImageState& source, PixelFormatEnums destination,
+                                                 ColorProcessingAlgorithm algorithm, unsigned threads);
+
+// Moves converted pixels and their description into an existing image's state
+// (the destination form of Convert).
+void AdoptImage(detail::ImageState& target, std::unique_ptr<detail::ImageState> converted);
+
+}  // namespace Corvex::internal

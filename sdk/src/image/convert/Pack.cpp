@@ -1,0 +1,288 @@
+#include "image/convert/Pack.h"
+
+#include <cstring>
+
+namespace Corvex::internal
+{
+namespace
+{
+
+inline uint64_t Load64(const std::byte* p) noexcept
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Generic LSB-first bit stream of any depth from 1 to 16.
+void UnpackLsbGeneric(const std::byte* src, unsigned bits, size_t count, uint16_t* __restrict out)
+{
+    const uint32_t mask = (1u << bits) - 1;
+    size_t bitPos = 0;
+    for (size_t i = 0; i < count; ++i, bitPos += bits)
+    {
+        const size_t byte = bitPos >> 3;
+        const unsigned shift = bitPos & 7;
+        // Up to 16 + 7 bits span at most three bytes.
+        uint32_t v = std::to_integer<uint32_t>(src[byte]);
+        if (shift + bits > 8)
+            v |= std::to_integer<uint32_t>(src[byte + 1]) << 8;
+        if (shift + bits > 16)
+            v |= std::to_integer<uint32_t>(src[byte + 2]) << 16;
+        out[i] = static_cast<uint16_t>((v >> shift) & mask);
+    }
+}
+
+void PackLsbGeneric(const uint16_t* in, unsigned bits, size_t count, std::byte* dst)
+{
+    std::memset(dst, 0, PackedBytes(Packing::Lsb, bits, count));
+    const uint32_t mask = (1u << bits) - 1;
+    size_t bitPos = 0;
+    for (size_t i = 0; i < count; ++i, bitPos += bits)
+    {
+        const uint32_t v = (in[i] & mask) << (bitPos & 7);
+        const size_t byte = bitPos >> 3;
+        dst[byte] |= static_cast<std::byte>(v & 0xFF);
+        if ((bitPos & 7) + bits > 8)
+            dst[byte + 1] |= static_cast<std::byte>((v >> 8) & 0xFF);
+        if ((bitPos & 7) + bits > 16)
+            dst[byte + 2] |= static_cast<std::byte>((v >> 16) & 0xFF);
+    }
+}
+
+// 12p: two components in three bytes, the first in the low 12 bits.
+template <unsigned Shift>
+void UnpackLsb12(const std::byte* __restrict src, size_t count, uint16_t* __restrict out)
+{
+    size_t i = 0;
+    // Four components (six bytes) per step from one 64-bit load while eight bytes remain readable.
+    for (; i + 4 <= count && (i / 2) * 3 + 8 <= (count * 12 + 7) / 8; i += 4)
+    {
+        const uint64_t v = Load64(src + i / 2 * 3);
+        for (unsigned k = 0; k < 4; ++k)
+        {
+            const auto c = static_cast<uint16_t>((v >> (12 * k)) & 0xFFF);
+            out[i + k] = Shift ? static_cast<uint16_t>(c << 4 | c >> 8) : c;
+        }
+    }
+    if (i < count)
+    {
+        UnpackLsbGeneric(src + i / 2 * 3, 12, count - i, out + i);
+        if (Shift)
+            for (; i < count; ++i)
+                out[i] = static_cast<uint16_t>(out[i] << 4 | out[i] >> 8);
+    }
+}
+
+// 10p: four components in five bytes.
+template <unsigned Shift>
+void UnpackLsb10(const std::byte* __restrict src, size_t count, uint16_t* __restrict out)
+{
+    const size_t total = (count * 10 + 7) / 8;
+    size_t i = 0;
+    for (; i + 4 <= count && i / 4 * 5 + 8 <= total; i += 4)
+    {
+        const uint64_t v = Load64(src + i / 4 * 5);
+        for (unsigned k = 0; k < 4; ++k)
+        {
+            const auto c = static_cast<uint16_t>((v >> (10 * k)) & 0x3FF);
+            out[i + k] = Shift ? static_cast<uint16_t>(c << 6 | c >> 4) : c;
+        }
+    }
+    if (i < count)
+    {
+        UnpackLsbGeneric(src + i / 4 * 5, 10, count - i, out + i);
+        if (Shift)
+            for (; i < count; ++i)
+                out[i] = static_cast<uint16_t>(out[i] << 6 | out[i] >> 4);
+    }
+}
+
+}  // namespace
+
+bool IsComponentPackingSupported(Packing packing, unsigned bits) noexcept
+{
+    switch (packing)
+    {
+    case Packing::None:
+    case Packing::Planar: return bits >= 1 && bits <= 16;
+    case Packing::Lsb:
+    case Packing::PlanarLsb: return bits >= 1 && bits <= 16;
+    case Packing::GigE: return bits == 10 || bits == 12;
+    case Packing::Lsb32: return bits == 10;
+    case Packing::Rgb565: return true;
+    case Packing::Float:
+    case Packing::Compressed: return false;
+    }
+    return false;
+}
+
+size_t PackedBytes(Packing packing, unsigned bits, size_t count) noexcept
+{
+    switch (packing)
+    {
+    case Packing::None:
+    case Packing::Planar: return count * (bits <= 8 ? 1 : 2);
+    case Packing::Lsb:
+    case Packing::PlanarLsb: return (count * bits + 7) / 8;
+    case Packing::GigE: return (count * 12 + 7) / 8;
+    case Packing::Lsb32: return (count + 2) / 3 * 4;
+    case Packing::Rgb565: return (count + 2) / 3 * 2;
+    case Packing::Float: return count * 4;
+    case Packing::Compressed: return 0;
+    }
+    return 0;
+}
+
+void UnpackComponents(const std::byte* src, Packing packing, unsigned bits, size_t count, uint16_t* out)
+{
+    switch (packing)
+    {
+    case Packing::None:
+    case Packing::Planar:
+        if (bits <= 8)
+        {
+            const auto* s = reinterpret_cast<const uint8_t*>(src);
+            for (size_t i = 0; i < count; ++i)
+                out[i] = s[i];
+        }
+        else
+        {
+            std::memcpy(out, src, count * 2);
+        }
+        return;
+    case Packing::Lsb:
+    case Packing::PlanarLsb:
+        if (bits == 12)
+            UnpackLsb12<0>(src, count, out);
+        else if (bits == 10)
+            UnpackLsb10<0>(src, count, out);
+        else if (bits == 8)
+            UnpackComponents(src, Packing::None, 8, count, out);
+        else if (bits == 16)
+            UnpackComponents(src, Packing::None, 16, count, out);
+        else
+            UnpackLsbGeneric(src, bits, count, out);
+        return;
+    case Packing::GigE:
+        // Byte 0: high 8 bits of the first component, byte 2: of the second;
+        // byte 1 holds the low bits of the first in its low nibble and of the
+        // second in its high nibble.
+        for (size_t i = 0; i < count; ++i)
+        {
+            const std::byte* p = src + i / 2 * 3;
+            const uint32_t high = std::to_integer<uint32_t>(p[(i & 1) ? 2 : 0]);
+            const uint32_t lowNibble = std::to_integer<uint32_t>(p[1]) >> ((i & 1) ? 4 : 0);
+            out[i] = bits == 12 ? static_cast<uint16_t>(high << 4 | (lowNibble & 0xF))
+                                : static_cast<uint16_t>(high << 2 | (lowNibble & 0x3));
+        }
+        return;
+    case Packing::Lsb32:
+        for (size_t i = 0; i < count; i += 3)
+        {
+            uint32_t word;
+            std::memcpy(&word, src + i / 3 * 4, 4);
+            for (size_t k = 0; k < 3 && i + k < count; ++k)
+                out[i + k] = static_cast<uint16_t>((word >> (10 * k)) & 0x3FF);
+        }
+        return;
+    case Packing::Rgb565:
+        for (size_t i = 0; i < count; i += 3)
+        {
+            uint16_t word;
+            std::memcpy(&word, src + i / 3 * 2, 2);
+            out[i] = word & 0x1F;
+            out[i + 1] = (word >> 5) & 0x3F;
+            out[i + 2] = (word >> 11) & 0x1F;
+        }
+        return;
+    case Packing::Float:
+    case Packing::Compressed: break;
+    }
+}
+
+void PackComponents(const uint16_t* in, size_t count, Packing packing, unsigned bits, std::byte* dst)
+{
+    switch (packing)
+    {
+    case Packing::None:
+    case Packing::Planar:
+        if (bits <= 8)
+        {
+            auto* d = reinterpret_cast<uint8_t*>(dst);
+            for (size_t i = 0; i < count; ++i)
+                d[i] = static_cast<uint8_t>(in[i]);
+        }
+        else
+        {
+            std::memcpy(dst, in, count * 2);
+        }
+        return;
+    case Packing::Lsb:
+    case Packing::PlanarLsb:
+        if (bits == 8 || bits == 16)
+            PackComponents(in, count, Packing::None, bits, dst);
+        else
+            PackLsbGeneric(in, bits, count, dst);
+        return;
+    case Packing::GigE:
+        std::memset(dst, 0, PackedBytes(packing, bits, count));
+        for (size_t i = 0; i < count; ++i)
+        {
+            std::byte* p = dst + i / 2 * 3;
+            const unsigned lowBits = bits - 8;
+            const uint32_t v = in[i] & ((1u << bits) - 1);
+            p[(i & 1) ? 2 : 0] = static_cast<std::byte>(v >> lowBits);
+            p[1] |= static_cast<std::byte>((v & ((1u << lowBits) - 1)) << ((i & 1) ? 4 : 0));
+        }
+        return;
+    case Packing::Lsb32:
+        for (size_t i = 0; i < count; i += 3)
+        {
+            uint32_t word = 0;
+            for (size_t k = 0; k < 3 && i + k < count; ++k)
+                word |= static_cast<uint32_t>(in[i + k] & 0x3FF) << (10 * k);
+            std::memcpy(dst + i / 3 * 4, &word, 4);
+        }
+        return;
+    case Packing::Rgb565:
+        for (size_t i = 0; i + 2 < count + 2 && i < count; i += 3)
+        {
+            const auto word =
+                static_cast<uint16_t>((in[i] & 0x1F) | (in[i + 1] & 0x3F) << 5 | (in[i + 2] & 0x1F) << 11);
+            std::memcpy(dst + i / 3 * 2, &word, 2);
+        }
+        return;
+    case Packing::Float:
+    case Packing::Compressed: break;
+    }
+}
+
+// Pairs of components from byte triples, widened by bit replication; plain
+// strided loads that the vectoriser turns into shuffles.
+[[gnu::target_clones("avx2", "default")]] void UnpackLsb12To16(const std::byte* src, size_t count, uint16_t* out)
+{
+    const auto* __restrict s = reinterpret_cast<const uint8_t*>(src);
+    uint16_t* __restrict o = out;
+    const size_t pairs = count / 2;
+    for (size_t i = 0; i < pairs; ++i)
+    {
+        const uint32_t b0 = s[3 * i], b1 = s[3 * i + 1], b2 = s[3 * i + 2];
+        const uint32_t first = b0 | (b1 & 0xF) << 8;
+        const uint32_t second = b1 >> 4 | b2 << 4;
+        o[2 * i] = static_cast<uint16_t>(first << 4 | first >> 8);
+        o[2 * i + 1] = static_cast<uint16_t>(second << 4 | second >> 8);
+    }
+    if (count & 1)
+    {
+        const uint32_t last = s[3 * pairs] | (s[3 * pairs + 1] & 0xFu) << 8;
+        o[count - 1] = static_cast<uint16_t>(last << 4 | last >> 8);
+    }
+}
+
+void UnpackLsb10To16(const std::byte* src, size_t count, uint16_t* out)
+{
+    UnpackLsb10<6>(src, count, out);
+}
+
+}  // namespace Corvex::internal

@@ -1,0 +1,176 @@
+// Demosaicing quality: a known colour scene is mosaicked, demosaicked and
+// compared with the truth. The figures order the algorithms as their designs
+// promise, for every filter phase and sample depth.
+
+#include "ImageTestSupport.h"
+
+#include "image/convert/Demosaic.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <numbers>
+
+using namespace Corvex;
+using namespace Corvex::internal;
+using Corvex::testing::MakeImage;
+using Corvex::testing::Pixels;
+
+namespace
+{
+
+constexpr size_t kSize = 256;
+
+// A smooth colour field modulated by luminance structure: a slanted step
+// edge, a dark disc, diagonal stripes and a zone plate of rising frequency.
+// Values in [0, 1]. The Python comparison with other implementations uses the
+// same scene.
+std::vector<double> Scene(size_t w, size_t h)
+{
+    std::vector<double> rgb(w * h * 3);
+    const auto n = static_cast<double>(w);
+    for (size_t yi = 0; yi < h; ++yi)
+        for (size_t xi = 0; xi < w; ++xi)
+        {
+            const double x = static_cast<double>(xi) / n, y = static_cast<double>(yi) / static_cast<double>(h);
+            double lum = 1.0;
+            if (x + 0.3 * y > 0.9)
+                lum = 0.45;
+            if ((x - 0.3) * (x - 0.3) + (y - 0.3) * (y - 0.3) < 0.03)
+                lum = 0.3;
+            if (y > 0.65 && x < 0.5 && static_cast<int>((x + y) * n / 5) % 2 == 0)
+                lum *= 0.5;
+            if (y > 0.65 && x >= 0.5)
+            {
+                const double r2 = (x - 0.75) * (x - 0.75) + (y - 0.82) * (y - 0.82);
+                lum = 0.6 + 0.35 * std::cos(2 * std::numbers::pi * r2 * n / 3);
+            }
+            double* p = &rgb[(yi * w + xi) * 3];
+            p[0] = (0.25 + 0.5 * x) * lum;
+            p[1] = (0.3 + 0.45 * y) * lum;
+            p[2] = (0.75 - 0.5 * x * y) * lum;
+        }
+    return rgb;
+}
+
+int ColorAt(PixelColorFilterEnums cfa, size_t x, size_t y)
+{
+    int rx = 0, ry = 0;
+    switch (cfa)
+    {
+    case PixelColorFilter_BayerGR: rx = 1; break;
+    case PixelColorFilter_BayerGB: ry = 1; break;
+    case PixelColorFilter_BayerBG: rx = ry = 1; break;
+    default: break;
+    }
+    const bool xr = static_cast<int>(x & 1) == rx, yr = static_cast<int>(y & 1) == ry;
+    return xr && yr ? 0 : (!xr && !yr ? 2 : 1);
+}
+
+PixelFormatEnums BayerFormat(PixelColorFilterEnums cfa, unsigned bits)
+{
+    static const std::map<std::pair<int, unsigned>, PixelFormatEnums> formats = {
+        {{PixelColorFilter_BayerRG, 8}, PixelFormat_BayerRG8},
+        {{PixelColorFilter_BayerGR, 8}, PixelFormat_BayerGR8},
+        {{PixelColorFilter_BayerGB, 8}, PixelFormat_BayerGB8},
+        {{PixelColorFilter_BayerBG, 8}, PixelFormat_BayerBG8},
+        {{PixelColorFilter_BayerRG, 12}, PixelFormat_BayerRG12},
+        {{PixelColorFilter_BayerGR, 12}, PixelFormat_BayerGR12},
+        {{PixelColorFilter_BayerGB, 12}, PixelFormat_BayerGB12},
+        {{PixelColorFilter_BayerBG, 12}, PixelFormat_BayerBG12},
+        {{PixelColorFilter_BayerRG, 16}, PixelFormat_BayerRG16},
+    };
+    return formats.at({cfa, bits});
+}
+
+// PSNR in dB of a demosaicked scene against the truth, 8 pixels of border excluded.
+double DemosaicPsnr(PixelColorFilterEnums cfa, unsigned bits, ColorProcessingAlgorithm algorithm,
+                    PixelFormatEnums packedAs = UNKNOWN_PIXELFORMAT)
+{
+    const auto truth = Scene(kSize, kSize);
+    const double max = static_cast<double>((1u << bits) - 1);
+    std::vector<uint16_t> mosaic(kSize * kSize);
+    for (size_t y = 0; y < kSize; ++y)
+        for (size_t x = 0; x < kSize; ++x)
+            mosaic[y * kSize + x] =
+                static_cast<uint16_t>(std::lround(truth[(y * kSize + x) * 3 + ColorAt(cfa, x, y)] * max));
+    ImagePtr image;
+    if (bits == 8)
+    {
+        std::vector<uint8_t> bytes(mosaic.begin(), mosaic.end());
+        image = MakeImage(kSize, kSize, BayerFormat(cfa, 8), bytes);
+    }
+    else
+    {
+        image = MakeImage(kSize, kSize, BayerFormat(cfa, bits), mosaic);
+    }
+    if (packedAs != UNKNOWN_PIXELFORMAT)
+        image = image->Convert(packedAs);
+    const auto out = Pixels<uint16_t>(image->Convert(PixelFormat_RGB16, algorithm));
+    double sum = 0;
+    size_t n = 0;
+    constexpr size_t border = 8;
+    for (size_t y = border; y < kSize - border; ++y)
+        for (size_t x = border; x < kSize - border; ++x)
+            for (size_t c = 0; c < 3; ++c)
+            {
+                const double d = out[(y * kSize + x) * 3 + c] / 65535.0 - truth[(y * kSize + x) * 3 + c];
+                sum += d * d;
+                ++n;
+            }
+    return 10 * std::log10(1.0 / (sum / static_cast<double>(n)));
+}
+
+TEST(DemosaicQuality, AlgorithmsRankAsDesigned)
+{
+    std::map<ColorProcessingAlgorithm, double> psnr;
+    for (auto algorithm : {NEAREST_NEIGHBOR, NEAREST_NEIGHBOR_AVG, BILINEAR, EDGE_SENSING, HQ_LINEAR, IPP,
+                           DIRECTIONAL_FILTER, RIGOROUS, WEIGHTED_DIRECTIONAL_FILTER})
+    {
+        psnr[algorithm] = DemosaicPsnr(PixelColorFilter_BayerRG, 8, algorithm);
+        std::printf("  algorithm %2d: %6.2f dB\n", algorithm, psnr[algorithm]);
+    }
+    EXPECT_LT(psnr[NEAREST_NEIGHBOR], psnr[BILINEAR]);
+    EXPECT_LT(psnr[NEAREST_NEIGHBOR_AVG], psnr[BILINEAR]);
+    EXPECT_LT(psnr[BILINEAR], psnr[EDGE_SENSING]);
+    EXPECT_GT(psnr[BILINEAR], 27.0);
+    for (auto better : {HQ_LINEAR, IPP, DIRECTIONAL_FILTER, RIGOROUS, WEIGHTED_DIRECTIONAL_FILTER})
+        EXPECT_GT(psnr[better], psnr[BILINEAR] + 2.0) << better;
+}
+
+TEST(DemosaicQuality, EveryFilterPhaseAndDepthMatches)
+{
+    // The scene is not symmetric, so the four phases give slightly different
+    // figures; a phase mix-up costs many dB.
+    for (auto algorithm :
+         {NEAREST_NEIGHBOR, BILINEAR, HQ_LINEAR, DIRECTIONAL_FILTER, RIGOROUS, WEIGHTED_DIRECTIONAL_FILTER})
+    {
+        const double reference = DemosaicPsnr(PixelColorFilter_BayerRG, 8, algorithm);
+        for (auto cfa : {PixelColorFilter_BayerGR, PixelColorFilter_BayerGB, PixelColorFilter_BayerBG})
+            EXPECT_NEAR(DemosaicPsnr(cfa, 8, algorithm), reference, 1.5) << algorithm << " cfa " << cfa;
+        EXPECT_NEAR(DemosaicPsnr(PixelColorFilter_BayerRG, 12, algorithm), reference, 1.5) << algorithm;
+        EXPECT_NEAR(DemosaicPsnr(PixelColorFilter_BayerRG, 16, algorithm), reference, 1.5) << algorithm;
+        // Packed mosaics demosaic as their unpacked twins.
+        EXPECT_NEAR(DemosaicPsnr(PixelColorFilter_BayerRG, 12, algorithm, PixelFormat_BayerRG12p), reference, 1.5);
+        EXPECT_NEAR(DemosaicPsnr(PixelColorFilter_BayerRG, 12, algorithm, PixelFormat_BayerRG10Packed), reference, 1.5);
+    }
+}
+
+TEST(DemosaicQuality, FlatFieldStaysFlatAtTheBorders)
+{
+    // A uniform grey must come out uniform everywhere, edges included.
+    for (auto algorithm : {NEAREST_NEIGHBOR, NEAREST_NEIGHBOR_AVG, BILINEAR, EDGE_SENSING, HQ_LINEAR,
+                           DIRECTIONAL_FILTER, RIGOROUS, WEIGHTED_DIRECTIONAL_FILTER})
+        for (size_t w : {2u, 3u, 5u, 17u})
+        {
+            const std::vector<uint8_t> flat(w * 7, 77);
+            const auto out = Corvex::testing::Bytes(
+                MakeImage(w, 7, PixelFormat_BayerBG8, flat)->Convert(PixelFormat_RGB8, algorithm));
+            for (size_t i = 0; i < out.size(); ++i)
+                ASSERT_EQ(out[i], 77) << algorithm << " width " << w << " at " << i;
+        }
+}
+
+}  // namespace
