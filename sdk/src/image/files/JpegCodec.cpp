@@ -51,6 +51,9 @@ struct Compressor
 {
     jpeg_compress_struct codec{};
     ErrorManager errors;
+    // Our first guess at the output; libjpeg replaces it with a buffer of its
+    // own when it outgrows it (and leaves both for us to free).
+    unsigned char* initial = nullptr;
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     bool created = false;
@@ -61,6 +64,8 @@ struct Compressor
     {
         if (created)
             jpeg_destroy_compress(&codec);
+        if (initial != buffer)
+            std::free(initial);
         std::free(buffer);
     }
 };
@@ -150,6 +155,11 @@ Bytes EncodeJpeg(const Raster& raster, const JPEGOption& option)
         rows[y] = const_cast<JSAMPROW>(raster.Row(y));
     Compressor c;
     InstallErrors(c.errors);
+    // Sized to take a typical frame in one go rather than by repeated growth.
+    c.size = static_cast<unsigned long>(raster.RowBytes() * raster.height / 4 + 65536);
+    c.initial = c.buffer = static_cast<unsigned char*>(std::malloc(c.size));
+    if (c.buffer == nullptr)
+        c.size = 0;
     if (!Compress(c, raster, option, rows.data()))
         Fail(CORVEX_ERR_IO, std::string("JPEG: cannot encode the image: ") + c.errors.message);
     return Bytes(c.buffer, c.buffer + c.size);

@@ -187,7 +187,7 @@ Bytes EncodePng(const Raster& raster, const PNGOption& option)
     for (size_t y = 0; y < raster.height; ++y)
         rows[y] = const_cast<png_bytep>(raster.Row(y));
     Bytes out;
-    out.reserve(raster.RowBytes() * raster.height / 2 + 1024);
+    out.reserve(raster.RowBytes() * raster.height + 1024);  // noisy frames barely compress
     PngContext context;
     context.output = &out;
     WriteHandle handle(context);
