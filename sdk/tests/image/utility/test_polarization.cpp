@@ -168,7 +168,7 @@ TEST(Polarization, PackedAndWideSourcesKeepTheirRange)
 TEST(Polarization, ColourSourcesGiveBayerQuadrantsAndDemosaicedProducts)
 {
     // 4 x 4 super-pixels behind an RG Bayer pattern; every quadrant holds one value per colour.
-    const double v[4][3] = {{200, 120, 40}, {100, 60, 20}, {0, 0, 0}, {100, 60, 20}};  // I0, I45, I90, I135
+    const double v[4][3] = {{200, 120, 40}, {150, 60, 20}, {0, 0, 0}, {50, 90, 30}};  // I0, I45, I90, I135
     std::vector<Angles> superPixels;
     for (size_t y = 0; y < 4; ++y)
         for (size_t x = 0; x < 4; ++x)
