@@ -11,6 +11,7 @@ debian_packages=(
   python3-dev python3-venv
   libgtest-dev googletest
   libxml2-dev libxslt1-dev libzip-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   valgrind clang-format
 )
 missing=()
