@@ -209,9 +209,18 @@ void VideoFileWriter::Start(const FrameLayout& layout)
 void VideoFileWriter::FillFrame(const FramePixels& pixels)
 {
     AVFrame& frame = *m_ff->frame;
-    int rc = av_frame_make_writable(&frame);
-    if (rc < 0)
-        FailAv(CORVEX_ERR_OUT_OF_MEMORY, "Cannot allocate a video frame", rc);
+    if (!av_frame_is_writable(&frame))
+    {
+        // The encoder still holds the last frame (threaded encoding): take a
+        // fresh buffer rather than copying pixels that are overwritten anyway.
+        av_frame_unref(&frame);
+        frame.format = m_ff->codec->pix_fmt;
+        frame.width = m_ff->codec->width;
+        frame.height = m_ff->codec->height;
+        const int rc = av_frame_get_buffer(&frame, 0);
+        if (rc < 0)
+            FailAv(CORVEX_ERR_OUT_OF_MEMORY, "Cannot allocate a video frame", rc);
+    }
     const int srcStride = av_image_get_linesize(pixels.format, pixels.width, 0);
     const uint8_t* srcData[4] = {pixels.bytes.data(), nullptr, nullptr, nullptr};
     const int srcStrides[4] = {srcStride, 0, 0, 0};
