@@ -42,6 +42,10 @@ struct PacketDeleter
 {
     void operator()(AVPacket* packet) const noexcept { av_packet_free(&packet); }
 };
+struct BufferPoolDeleter
+{
+    void operator()(AVBufferPool* pool) const noexcept { av_buffer_pool_uninit(&pool); }
+};
 struct SwsDeleter
 {
     void operator()(SwsContext* context) const noexcept { sws_freeContext(context); }
@@ -62,6 +66,8 @@ std::string AvErrorText(int code)
 // Bytes the index and the container's bookkeeping add per frame, and once.
 constexpr uint64_t kIndexBytesPerFrame = 32;
 constexpr uint64_t kTrailerBytes = 8192;
+// Row alignment of the frames handed to the encoder (SIMD friendly).
+constexpr int kFrameAlignment = 64;
 
 // Quality 0..100 onto the JPEG quantiser scale 31..1 (lower scale, better picture).
 int JpegQScale(unsigned int quality)
@@ -95,6 +101,8 @@ struct VideoFileWriter::FfmpegState
     std::unique_ptr<AVFrame, FrameDeleter> frame;
     std::unique_ptr<AVPacket, PacketDeleter> packet;
     std::unique_ptr<SwsContext, SwsDeleter> scaler;
+    std::unique_ptr<AVBufferPool, BufferPoolDeleter>
+        pool;                    // frame buffers; those still in the encoder outlive it safely
     AVStream* stream = nullptr;  // owned by the format context
 };
 
@@ -191,13 +199,10 @@ void VideoFileWriter::Start(const FrameLayout& layout)
     if (rc < 0)
         FailAv(CORVEX_ERR_ERROR, "Cannot set up the video stream", rc);
 
-    AVFrame& frame = *m_ff->frame;
-    frame.format = ctx.pix_fmt;
-    frame.width = ctx.width;
-    frame.height = ctx.height;
-    rc = av_frame_get_buffer(&frame, 0);
-    if (rc < 0)
-        FailAv(CORVEX_ERR_OUT_OF_MEMORY, "Cannot allocate a video frame", rc);
+    const int frameBytes = av_image_get_buffer_size(ctx.pix_fmt, ctx.width, ctx.height, kFrameAlignment);
+    m_ff->pool.reset(frameBytes > 0 ? av_buffer_pool_init(static_cast<size_t>(frameBytes), nullptr) : nullptr);
+    if (!m_ff->pool)
+        internal::Fail(CORVEX_ERR_OUT_OF_MEMORY, "Cannot allocate video frames");
 
     rc = avformat_write_header(m_ff->format.get(), nullptr);
     if (rc < 0)
@@ -212,14 +217,16 @@ void VideoFileWriter::FillFrame(const FramePixels& pixels)
     if (!av_frame_is_writable(&frame))
     {
         // The encoder still holds the last frame (threaded encoding): take a
-        // fresh buffer rather than copying pixels that are overwritten anyway.
+        // recycled buffer from the pool instead of allocating one per frame.
         av_frame_unref(&frame);
         frame.format = m_ff->codec->pix_fmt;
         frame.width = m_ff->codec->width;
         frame.height = m_ff->codec->height;
-        const int rc = av_frame_get_buffer(&frame, 0);
-        if (rc < 0)
-            FailAv(CORVEX_ERR_OUT_OF_MEMORY, "Cannot allocate a video frame", rc);
+        frame.buf[0] = av_buffer_pool_get(m_ff->pool.get());
+        if (!frame.buf[0])
+            internal::Fail(CORVEX_ERR_OUT_OF_MEMORY, "Cannot allocate a video frame");
+        av_image_fill_arrays(frame.data, frame.linesize, frame.buf[0]->data, m_ff->codec->pix_fmt, frame.width,
+                             frame.height, kFrameAlignment);
     }
     const int srcStride = av_image_get_linesize(pixels.format, pixels.width, 0);
     const uint8_t* srcData[4] = {pixels.bytes.data(), nullptr, nullptr, nullptr};
