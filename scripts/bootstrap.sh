@@ -12,6 +12,7 @@ debian_packages=(
   libgtest-dev googletest
   libxml2-dev libxslt1-dev libzip-dev
   libpng-dev libjpeg62-turbo-dev libtiff-dev libopenjp2-7-dev zlib1g-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   valgrind clang-format
 )
 missing=()
