@@ -84,7 +84,7 @@ Node::NodeImpl* NodeMap::Impl::Find(std::string_view name) const
 namespace engine
 {
 
-MapScope::~MapScope()
+MapScope::~MapScope() noexcept(false)
 {
     if (--m_map.scopeDepth != 0 || m_map.pendingOutside.empty())
     {

@@ -160,7 +160,9 @@ public:
         m_map.lock.Lock();
         ++m_map.scopeDepth;
     }
-    ~MapScope();
+    // Fires the callbacks queued for after the lock; a thread ended inside
+    // one (a host interpreter exiting) must be able to unwind out of here.
+    ~MapScope() noexcept(false);
     MapScope(const MapScope&) = delete;
     MapScope& operator=(const MapScope&) = delete;
 
