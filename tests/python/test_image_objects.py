@@ -181,20 +181,30 @@ def test_reset_checks_its_data_before_the_library():
     )
 
 
-@pytest.mark.xfail(reason="the library does not implement ResetImage yet", strict=False)
 @pytest.mark.parametrize("with_data", [False, True])
 def test_reset_changes_the_image(with_data):
     image = mono(gradient())
-    data = (numpy.zeros((4, 3, 3), numpy.uint8),) if with_data else ()
+    source = numpy.arange(36, dtype=numpy.uint8).reshape(4, 3, 3)
+    data = (source,) if with_data else ()
     image.ResetImage(3, 4, 0, 0, PyCorv.PixelFormat_RGB8, *data)
     assert (image.GetWidth(), image.GetHeight(), image.GetPixelFormat()) == (
         3,
         4,
         PyCorv.PixelFormat_RGB8,
     )
+    expected = source if with_data else numpy.zeros_like(source)
+    assert numpy.array_equal(image.GetNDArray(), expected)
 
 
-@pytest.mark.xfail(reason="the library does not implement DeepCopy yet", strict=False)
+def test_a_failed_reset_leaves_the_image_as_it_was():
+    image = mono(gradient())
+    source = numpy.zeros((4, 3, 3), numpy.uint8)
+    with pytest.raises(PyCorv.CorvexException) as failure:
+        image.ResetImage(3, 4, 0, 0, PyCorv.PixelFormat_RGB8, source, PyCorv.PAYLOAD_TYPE_IMAGE, 10)
+    assert "10 bytes" in failure.value.message
+    assert numpy.array_equal(pixels(image), gradient())
+
+
 def test_deep_copy_takes_the_source_pixels():
     target = PyCorv.Image.Create()
     target.DeepCopy(mono(gradient()))

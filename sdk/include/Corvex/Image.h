@@ -237,6 +237,8 @@ public:
     const detail::ImageState& State() const noexcept { return *m_state; }
 
 private:
+    void ReplaceWith(const ImagePtr& made);
+
     std::unique_ptr<detail::ImageState> m_state;
 };
 

@@ -374,21 +374,39 @@ ImagePtr Image::Convert(PixelFormatEnums format, ColorProcessingAlgorithm colorA
         internal::ConvertImage(*m_state, format, ResolveColorProcessing(colorAlgorithm), g_decompressionThreads.load());
     return ImagePtr(BasePtr<IImage>(new Image(std::move(converted))));
 }
-void Image::ResetImage(size_t, size_t, size_t, size_t, PixelFormatEnums)
+// ResetImage and DeepCopy give the image a fresh description and pixels made
+// the way Create makes them; a stream buffer the image still holds goes back
+// first.
+void Image::ReplaceWith(const ImagePtr& made)
 {
-    NotAvailable("ResetImage");
+    Release();
+    internal::AdoptImage(*m_state, static_cast<Image*>(made.get())->State());
 }
-void Image::ResetImage(size_t, size_t, size_t, size_t, PixelFormatEnums, void*)
+void Image::ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat)
 {
-    NotAvailable("ResetImage");
+    ReplaceWith(internal::files::CreateFromData(width, height, offsetX, offsetY, pixelFormat, nullptr,
+                                                PAYLOAD_TYPE_IMAGE, nullptr));
 }
-void Image::ResetImage(size_t, size_t, size_t, size_t, PixelFormatEnums, void*, PayloadTypeInfoIDs, size_t)
+void Image::ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat,
+                       void* pData)
 {
-    NotAvailable("ResetImage");
+    ReplaceWith(internal::files::CreateFromData(width, height, offsetX, offsetY, pixelFormat, pData, PAYLOAD_TYPE_IMAGE,
+                                                nullptr));
 }
-void Image::DeepCopy(const ImagePtr)
+void Image::ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat,
+                       void* pData, PayloadTypeInfoIDs dataPayloadType, size_t dataSize)
 {
-    NotAvailable("DeepCopy");
+    ReplaceWith(internal::files::CreateFromData(width, height, offsetX, offsetY, pixelFormat, pData, dataPayloadType,
+                                                &dataSize));
+}
+void Image::DeepCopy(const ImagePtr pSrcImage)
+{
+    if (!pSrcImage)
+        CORVEX_THROW(CORVEX_ERR_INVALID_PARAMETER, "Cannot copy from an empty image pointer.");
+    const ImagePtr copy = internal::files::CreateCopy(*pSrcImage.get());
+    if (const auto* source = dynamic_cast<const Image*>(pSrcImage.get()))
+        m_state->chunkData = source->State().chunkData;
+    ReplaceWith(copy);
 }
 void Image::Save(const char* pFilename, SIOption& option)
 {

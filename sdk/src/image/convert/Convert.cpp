@@ -644,7 +644,11 @@ std::unique_ptr<detail::ImageState> ConvertImage(const detail::ImageState& sourc
 
 void AdoptImage(detail::ImageState& target, std::unique_ptr<detail::ImageState> converted)
 {
-    auto& c = *converted;
+    AdoptImage(target, *converted);
+}
+
+void AdoptImage(detail::ImageState& target, detail::ImageState& c)
+{
     target.width = c.width;
     target.height = c.height;
     target.offsetX = c.offsetX;

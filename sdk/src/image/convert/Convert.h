@@ -21,5 +21,7 @@ std::unique_ptr<detail::ImageState> ConvertImage(const detail::ImageState& sourc
 // Moves converted pixels and their description into an existing image's state
 // (the destination form of Convert).
 void AdoptImage(detail::ImageState& target, std::unique_ptr<detail::ImageState> converted);
+// The same for the state of another image, whose pixels move over (it is left empty).
+void AdoptImage(detail::ImageState& target, detail::ImageState& source);
 
 }  // namespace Corvex::internal
