@@ -25,7 +25,7 @@ constexpr size_t kHeight = 1200;
 
 ImagePtr MakeImage(PixelFormatEnums format) {
   const auto& info = internal::GetPixelFormatInfo(format);
-  auto state = std::make_unique<detail::ImageState>();
+  auto state = std::make_unique<internal::ImageState>();
   state->width = kWidth;
   state->height = kHeight;
   state->pixelFormat = format;

@@ -16,7 +16,7 @@ using namespace Corvex;
 namespace {
 
 ImagePtr MakeFrame(PixelFormatEnums format, size_t width, size_t height, size_t bytesPerPixel) {
-  auto state = std::make_unique<detail::ImageState>();
+  auto state = std::make_unique<internal::ImageState>();
   state->width = width;
   state->height = height;
   state->stride = width * bytesPerPixel;

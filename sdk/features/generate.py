@@ -184,7 +184,7 @@ def entry_names_source(headers):
         "",
         "#include <map>",
         "",
-        "namespace Corvex::detail",
+        "namespace Corvex::internal",
         "{",
         "",
         "const std::vector<std::string>& EnumEntryNames(const std::string& enumTypeName)",
@@ -201,7 +201,7 @@ def entry_names_source(headers):
         "    return it == table.end() ? none : it->second;",
         "}",
         "",
-        "}  // namespace Corvex::detail",
+        "}  // namespace Corvex::internal",
     ]
     return "\n".join(out) + "\n"
 

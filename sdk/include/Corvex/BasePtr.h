@@ -11,7 +11,7 @@
 namespace Corvex
 {
 
-namespace detail
+namespace internal
 {
 // Shared by every BasePtr<T, B> with the same B, so that pointers to derived
 // and base types can share one count.
@@ -21,7 +21,7 @@ struct BasePtrControlBlock
     B* object;
     std::atomic<long> count{1};
 };
-}  // namespace detail
+}  // namespace internal
 
 /*
  * Reference-counted smart pointer for SDK objects.
@@ -118,7 +118,7 @@ private:
     template <class, class>
     friend class BasePtr;
 
-    using ControlBlock = detail::BasePtrControlBlock<B>;
+    using ControlBlock = internal::BasePtrControlBlock<B>;
 
     void Swap(BasePtr& other) noexcept
     {

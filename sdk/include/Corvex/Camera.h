@@ -33,7 +33,7 @@ class ICameraBase;
 inline constexpr uint64_t EVENT_TIMEOUT_INFINITE = 0xFFFFFFFFFFFFFFFFull;
 inline constexpr uint64_t EVENT_TIMEOUT_NONE = 0;
 
-namespace detail
+namespace internal
 {
 class CameraCore;
 }
@@ -142,13 +142,13 @@ public:
     ImageList GetNextImageSync(uint64_t grabTimeout = EVENT_TIMEOUT_INFINITE);
 
     // For the library: the camera's inside.
-    detail::CameraCore& Core() const { return *m_core; }
+    internal::CameraCore& Core() const { return *m_core; }
 
 protected:
-    explicit CameraBase(std::shared_ptr<detail::CameraCore> core);
+    explicit CameraBase(std::shared_ptr<internal::CameraCore> core);
 
 private:
-    std::shared_ptr<detail::CameraCore> m_core;
+    std::shared_ptr<internal::CameraCore> m_core;
 };
 
 /*
@@ -159,14 +159,14 @@ private:
 class Camera : public CameraBase
 {
 public:
-    explicit Camera(std::shared_ptr<detail::CameraCore> core);
+    explicit Camera(std::shared_ptr<internal::CameraCore> core);
     ~Camera() override;
 
     void Init() override;
 
 private:
     // Owns the reference objects the members refer to; declared first so it is built first.
-    std::unique_ptr<detail::FeatureRefs> m_features = std::make_unique<detail::FeatureRefs>();
+    std::unique_ptr<internal::FeatureRefs> m_features = std::make_unique<internal::FeatureRefs>();
 
 public:
 #include "Corvex/CameraFeatures.inc"  // generated from the feature table

@@ -24,6 +24,12 @@
 #include <cstdint>
 #include <memory>
 
+namespace Corvex::internal
+{
+class Recorder;
+struct EncoderSettings;
+}  // namespace Corvex::internal
+
 namespace Corvex::Video
 {
 
@@ -58,12 +64,6 @@ struct H264Option
     unsigned int reserved[256] = {};
 };
 
-namespace detail
-{
-class Recorder;
-struct EncoderSettings;
-}  // namespace detail
-
 class CorvVideo
 {
 public:
@@ -96,10 +96,10 @@ public:
     virtual void SetMaximumFileSize(unsigned int size);
 
 private:
-    void OpenWith(const char* fileName, const detail::EncoderSettings& settings, unsigned int width,
+    void OpenWith(const char* fileName, const internal::EncoderSettings& settings, unsigned int width,
                   unsigned int height);
 
-    std::unique_ptr<detail::Recorder> m_recorder;
+    std::unique_ptr<internal::Recorder> m_recorder;
     unsigned int m_maximumFileSizeMB = 0;
 };
 

@@ -26,7 +26,7 @@ namespace Corvex
 
 class ImageList;
 
-namespace detail
+namespace internal
 {
 class HandlerRegistry;
 }
@@ -61,12 +61,12 @@ protected:
     EventHandler& operator=(const EventHandler&) = delete;
 
 private:
-    friend class detail::HandlerRegistry;
+    friend class internal::HandlerRegistry;
 
     EventType m_eventType = CORVEX_EVENT_UNKNOWN;
     std::vector<std::byte> m_payload;
     mutable std::mutex m_linkMutex;
-    std::vector<std::weak_ptr<detail::HandlerRegistry>> m_registries;
+    std::vector<std::weak_ptr<internal::HandlerRegistry>> m_registries;
 };
 
 // ---- Interfaces ----

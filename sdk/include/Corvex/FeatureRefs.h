@@ -29,7 +29,7 @@
 
 namespace Corvex
 {
-namespace detail
+namespace internal
 {
 
 // Implemented by every reference object behind a feature member.
@@ -105,13 +105,13 @@ private:
     std::vector<Entry> m_entries;
 };
 
-}  // namespace detail
+}  // namespace internal
 
 // The object a feature member stands for, or null when it stands for no node.
 template <class I>
 I* GetFeatureNode(I& member)
 {
-    const auto* ref = dynamic_cast<const detail::IFeatureRef*>(&member);
+    const auto* ref = dynamic_cast<const internal::IFeatureRef*>(&member);
     return ref == nullptr || ref->IsBound() ? &member : nullptr;
 }
 

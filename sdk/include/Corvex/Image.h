@@ -146,7 +146,7 @@ protected:
     IImage& operator=(const IImage&) = default;
 };
 
-namespace detail
+namespace internal
 {
 struct ImageState;
 }
@@ -232,14 +232,14 @@ public:
 
     // For the library's own producers (streams, converters): the state is
     // filled in by the producer before the image is handed out.
-    explicit Image(std::unique_ptr<detail::ImageState> state);
-    detail::ImageState& State() noexcept { return *m_state; }
-    const detail::ImageState& State() const noexcept { return *m_state; }
+    explicit Image(std::unique_ptr<internal::ImageState> state);
+    internal::ImageState& State() noexcept { return *m_state; }
+    const internal::ImageState& State() const noexcept { return *m_state; }
 
 private:
     void ReplaceWith(const ImagePtr& made);
 
-    std::unique_ptr<detail::ImageState> m_state;
+    std::unique_ptr<internal::ImageState> m_state;
 };
 
 }  // namespace Corvex

@@ -23,7 +23,7 @@ namespace Corvex
 class ISystem;
 class SystemPtr;
 
-namespace detail
+namespace internal
 {
 class SystemCore;
 }
@@ -92,11 +92,11 @@ public:
     LibraryVersion GetLibraryVersion() override;
     GenApi::INodeMap& GetTLNodeMap() const override;
 
-    detail::SystemCore& Core() const { return *m_core; }
+    internal::SystemCore& Core() const { return *m_core; }
 
 private:
-    explicit System(std::shared_ptr<detail::SystemCore> core);
-    std::shared_ptr<detail::SystemCore> m_core;
+    explicit System(std::shared_ptr<internal::SystemCore> core);
+    std::shared_ptr<internal::SystemCore> m_core;
 };
 
 class SystemPtr : public BasePtr<ISystem>

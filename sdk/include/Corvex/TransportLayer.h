@@ -26,7 +26,7 @@ public:
 
 private:
     // Owns the reference objects the members refer to; declared first so it is built first.
-    std::unique_ptr<detail::FeatureRefs> m_features = std::make_unique<detail::FeatureRefs>();
+    std::unique_ptr<internal::FeatureRefs> m_features = std::make_unique<internal::FeatureRefs>();
 
 public:
 #include "Corvex/TransportLayerSystemFeatures.inc"  // generated from the feature table
@@ -43,7 +43,7 @@ public:
 
 private:
     // Owns the reference objects the members refer to; declared first so it is built first.
-    std::unique_ptr<detail::FeatureRefs> m_features = std::make_unique<detail::FeatureRefs>();
+    std::unique_ptr<internal::FeatureRefs> m_features = std::make_unique<internal::FeatureRefs>();
 
 public:
 #include "Corvex/TransportLayerInterfaceFeatures.inc"  // generated from the feature table
@@ -60,7 +60,7 @@ public:
 
 private:
     // Owns the reference objects the members refer to; declared first so it is built first.
-    std::unique_ptr<detail::FeatureRefs> m_features = std::make_unique<detail::FeatureRefs>();
+    std::unique_ptr<internal::FeatureRefs> m_features = std::make_unique<internal::FeatureRefs>();
 
 public:
 #include "Corvex/TransportLayerDeviceFeatures.inc"  // generated from the feature table
@@ -77,7 +77,7 @@ public:
 
 private:
     // Owns the reference objects the members refer to; declared first so it is built first.
-    std::unique_ptr<detail::FeatureRefs> m_features = std::make_unique<detail::FeatureRefs>();
+    std::unique_ptr<internal::FeatureRefs> m_features = std::make_unique<internal::FeatureRefs>();
 
 public:
 #include "Corvex/TransportLayerStreamFeatures.inc"  // generated from the feature table

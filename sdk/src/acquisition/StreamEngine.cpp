@@ -22,7 +22,7 @@ using transport::FeatureOptions;
 using transport::IntLimits;
 
 // Gives a buffer back to the pool it came from, whichever thread drops the image.
-class StreamEngine::Lease final : public detail::BufferLease
+class StreamEngine::Lease final : public internal::BufferLease
 {
 public:
     Lease(std::shared_ptr<StreamEngine> engine, std::shared_ptr<Pool> pool, Slot& slot)
@@ -45,7 +45,7 @@ std::shared_ptr<StreamEngine> StreamEngine::Create(transport::IDataStream& strea
 }
 
 StreamEngine::StreamEngine(transport::IDataStream& stream, uint64_t streamIndex)
-    : m_stream(stream), m_streamIndex(streamIndex), m_imageHandlers(detail::HandlerRegistry::Create())
+    : m_stream(stream), m_streamIndex(streamIndex), m_imageHandlers(internal::HandlerRegistry::Create())
 {
 }
 
@@ -335,7 +335,7 @@ void StreamEngine::Deliver(transport::StreamBuffer& buffer, const transport::Fra
     {
         if (chunkMap)
             ShowChunks(*chunkMap, *forHandlers.get());
-        m_imageHandlers->ForEach([&](const detail::HandlerRegistry::Registration& r) {
+        m_imageHandlers->ForEach([&](const internal::HandlerRegistry::Registration& r) {
             if (auto* handler = dynamic_cast<IImageEventHandler*>(r.handler))
             {
                 handler->OnImageEvent(forHandlers);
@@ -396,7 +396,7 @@ ImagePtr StreamEngine::TakeNextImage(std::unique_lock<std::mutex>& lock, uint64_
 ImagePtr StreamEngine::MakeImage(const std::shared_ptr<Pool>& pool, Slot& slot)
 {
     const auto& info = slot.info;
-    auto state = std::make_unique<detail::ImageState>();
+    auto state = std::make_unique<internal::ImageState>();
     const auto* fmt = internal::FindPixelFormatByPfnc(info.pixelFormat);
     state->width = info.width;
     state->height = info.height;

@@ -67,7 +67,7 @@ public:
     // the stream never keeps it alive.
     void SetChunkMap(std::weak_ptr<GenApi::NodeMap> map);
 
-    detail::HandlerRegistry& ImageHandlers() { return *m_imageHandlers; }
+    internal::HandlerRegistry& ImageHandlers() { return *m_imageHandlers; }
     GenApi::INodeMap& NodeMap() { return m_nodeMap->Map(); }
 
     // IStreamSink
@@ -109,7 +109,7 @@ private:
 
     transport::IDataStream& m_stream;
     const uint64_t m_streamIndex;
-    std::shared_ptr<detail::HandlerRegistry> m_imageHandlers;
+    std::shared_ptr<internal::HandlerRegistry> m_imageHandlers;
     std::unique_ptr<transport::HostNodeMap> m_nodeMap;
 
     mutable std::mutex m_mutex;

@@ -15,7 +15,7 @@ EventHandler::~EventHandler()
 
 void EventHandler::DetachFromRegistries() noexcept
 {
-    std::vector<std::weak_ptr<detail::HandlerRegistry>> registries;
+    std::vector<std::weak_ptr<internal::HandlerRegistry>> registries;
     {
         std::lock_guard lock(m_linkMutex);
         registries = m_registries;

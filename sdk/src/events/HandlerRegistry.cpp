@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace Corvex::detail
+namespace Corvex::internal
 {
 
 std::shared_ptr<HandlerRegistry> HandlerRegistry::Create()
@@ -144,4 +144,4 @@ void HandlerRegistry::Report(const std::string& text)
         reporter(text);
 }
 
-}  // namespace Corvex::detail
+}  // namespace Corvex::internal

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-namespace Corvex::detail
+namespace Corvex::internal
 {
 
 /*
@@ -111,4 +111,4 @@ void HandlerRegistry::ForEach(Fn&& fn)
     }
 }
 
-}  // namespace Corvex::detail
+}  // namespace Corvex::internal

@@ -2,14 +2,7 @@
 
 #include "Internal.h"
 
-namespace Corvex::GenApi
-{
-
-using internal::CheckIndex;
-using internal::CheckNotEmpty;
-using internal::TranslateStdErrors;
-
-namespace detail
+namespace Corvex::internal
 {
 
 // ---- PointerVectorBase ----
@@ -17,25 +10,25 @@ namespace detail
 template <class Element>
 void* PointerVectorBase<Element>::operator new(size_t size)
 {
-    return internal::AllocateObject(size);
+    return AllocateObject(size);
 }
 
 template <class Element>
 void PointerVectorBase<Element>::operator delete(void* pointer)
 {
-    internal::FreeObject(pointer);
+    FreeObject(pointer);
 }
 
 template <class Element>
 void* PointerVectorBase<Element>::operator new[](size_t size)
 {
-    return internal::AllocateObject(size);
+    return AllocateObject(size);
 }
 
 template <class Element>
 void PointerVectorBase<Element>::operator delete[](void* pointer)
 {
-    internal::FreeObject(pointer);
+    FreeObject(pointer);
 }
 
 template <class Element>
@@ -245,33 +238,33 @@ const typename PointerVectorBase<Element>::T& PointerVectorBase<Element>::operat
     return m_items[uiIndex];
 }
 
-template class PointerVectorBase<INode*>;
-template class PointerVectorBase<IValue*>;
+template class PointerVectorBase<GenApi::INode*>;
+template class PointerVectorBase<GenApi::IValue*>;
 
 // ---- AutoVectorBase ----
 
 template <class Value>
 void* AutoVectorBase<Value>::operator new(size_t size)
 {
-    return internal::AllocateObject(size);
+    return AllocateObject(size);
 }
 
 template <class Value>
 void AutoVectorBase<Value>::operator delete(void* pointer)
 {
-    internal::FreeObject(pointer);
+    FreeObject(pointer);
 }
 
 template <class Value>
 void* AutoVectorBase<Value>::operator new[](size_t size)
 {
-    return internal::AllocateObject(size);
+    return AllocateObject(size);
 }
 
 template <class Value>
 void AutoVectorBase<Value>::operator delete[](void* pointer)
 {
-    internal::FreeObject(pointer);
+    FreeObject(pointer);
 }
 
 template <class Value>
@@ -333,7 +326,10 @@ void AutoVectorBase<Value>::push_back(const Value& value)
 template class AutoVectorBase<int64_t>;
 template class AutoVectorBase<double>;
 
-}  // namespace detail
+}  // namespace Corvex::internal
+
+namespace Corvex::GenApi
+{
 
 // ---- The concrete classes ----
 

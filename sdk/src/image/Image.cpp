@@ -60,10 +60,10 @@ void IImage::SetDefaultColorProcessing(ColorProcessingAlgorithm defaultMethod)
     g_defaultColorProcessing.store(defaultMethod == DEFAULT ? HQ_LINEAR : defaultMethod);
 }
 
-Image::Image(std::unique_ptr<detail::ImageState> state) : m_state(std::move(state))
+Image::Image(std::unique_ptr<internal::ImageState> state) : m_state(std::move(state))
 {
     if (!m_state)
-        m_state = std::make_unique<detail::ImageState>();
+        m_state = std::make_unique<internal::ImageState>();
 }
 
 Image::~Image()

@@ -27,7 +27,7 @@ const Image& SourceImage(const ImagePtr& image)
 
 // Puts a new image's state into destImage: into the image it holds, or into
 // a new image when it holds none.
-void Deliver(std::unique_ptr<detail::ImageState> state, ImagePtr& destImage)
+void Deliver(std::unique_ptr<internal::ImageState> state, ImagePtr& destImage)
 {
     if (!destImage)
     {
@@ -65,7 +65,7 @@ void ApplyTable(T* data, size_t stride, size_t width, size_t height, unsigned ch
     });
 }
 
-std::unique_ptr<detail::ImageState> GammaCorrected(const Image& source, float gamma, bool inverse, unsigned threads)
+std::unique_ptr<internal::ImageState> GammaCorrected(const Image& source, float gamma, bool inverse, unsigned threads)
 {
     if (!(gamma > 0.0f) || !std::isfinite(gamma))
         CORVEX_THROW(CORVEX_ERR_INVALID_PARAMETER, "Gamma must be a positive number.");

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-namespace Corvex::detail
+namespace Corvex::internal
 {
 
 // Gives a stream buffer back to its stream. Called at most once, from any
@@ -58,4 +58,4 @@ struct ImageState
     std::atomic<bool> released{false};
 };
 
-}  // namespace Corvex::detail
+}  // namespace Corvex::internal

@@ -16,7 +16,7 @@ using internal::Fail;
 using transport::Access;
 using transport::FeatureOptions;
 
-namespace detail
+namespace internal
 {
 
 void AddTLEnumeration(transport::RegisterMap& map, const std::string& name, const std::string& enumTypeName,
@@ -440,7 +440,7 @@ void CameraCore::OnDeviceEvent(const transport::DeviceEvent& event)
     });
 }
 
-}  // namespace detail
+}  // namespace internal
 
 // ---- CameraPtr ----
 
@@ -458,7 +458,7 @@ CameraPtr::CameraPtr(long value)
 
 // ---- CameraBase ----
 
-CameraBase::CameraBase(std::shared_ptr<detail::CameraCore> core)
+CameraBase::CameraBase(std::shared_ptr<internal::CameraCore> core)
     : ICameraBase(&core->TLDeviceMap(), &core->TLStreamMap(0)), m_core(std::move(core))
 {
 }
@@ -468,7 +468,7 @@ CameraBase::~CameraBase() = default;
 void CameraBase::Init()
 {
     m_core->Init();
-    detail::Log(LOG_LEVEL_INFO, "Camera " + m_core->Device().GetInfo().id + " initialized");
+    internal::Log(LOG_LEVEL_INFO, "Camera " + m_core->Device().GetInfo().id + " initialized");
 }
 
 void CameraBase::DeInit()
@@ -655,7 +655,7 @@ void CameraBase::ForceIP()
 
 // ---- Camera ----
 
-Camera::Camera(std::shared_ptr<detail::CameraCore> core) : CameraBase(std::move(core))
+Camera::Camera(std::shared_ptr<internal::CameraCore> core) : CameraBase(std::move(core))
 {
     Core().onDeInit = [this] { m_features->Bind(nullptr); };
 }

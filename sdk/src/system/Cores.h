@@ -18,7 +18,7 @@
 #include <mutex>
 #include <thread>
 
-namespace Corvex::detail
+namespace Corvex::internal
 {
 
 // Adds an enumeration feature whose entries are the members of a
@@ -106,4 +106,4 @@ private:
     bool m_multicastMonitor = false;
 };
 
-}  // namespace Corvex::detail
+}  // namespace Corvex::internal

@@ -3,7 +3,7 @@
 
 #include "Internal.h"
 
-namespace Corvex::detail
+namespace Corvex::internal
 {
 namespace
 {
@@ -173,4 +173,4 @@ void FeatureRefs::Bind(const GenApi::INodeMap* map)
         entry.ref->Bind(map != nullptr ? map->GetNode(GenICam::gcstring(entry.name.c_str())) : nullptr);
 }
 
-}  // namespace Corvex::detail
+}  // namespace Corvex::internal

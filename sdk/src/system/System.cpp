@@ -20,7 +20,7 @@ using internal::Fail;
 using transport::Access;
 using transport::FeatureOptions;
 
-namespace detail
+namespace internal
 {
 
 // ---- EventDispatcher ----
@@ -204,7 +204,7 @@ void Log(CorvexLogLevel level, const std::string& message)
 
 SystemCore::SystemCore(std::shared_ptr<transport::IProducer> p) : producer(std::move(p))
 {
-    auto report = [](const std::string& text) { detail::Log(LOG_LEVEL_ERROR, text); };
+    auto report = [](const std::string& text) { internal::Log(LOG_LEVEL_ERROR, text); };
     systemHandlers->SetErrorReporter(report);
     interfaceHandlers->SetErrorReporter(report);
 }
@@ -693,7 +693,7 @@ void InterfaceImpl::SendActionCommand(unsigned int deviceKey, unsigned int group
         *pResultSize = std::min(count, capacity);
 }
 
-}  // namespace detail
+}  // namespace internal
 
 // ---- Pointers ----
 
@@ -760,25 +760,25 @@ void InterfaceList::Add(const InterfacePtr& iface)
 
 SystemPtr System::GetInstance()
 {
-    std::lock_guard lock(detail::g_instanceMutex);
-    if (detail::g_instance == nullptr)
+    std::lock_guard lock(internal::g_instanceMutex);
+    if (internal::g_instance == nullptr)
     {
         auto producer = std::make_shared<transport::sim::SimProducer>(transport::sim::CamerasFromEnvironment());
-        auto core = std::make_shared<detail::SystemCore>(producer);
+        auto core = std::make_shared<internal::SystemCore>(producer);
         core->BuildTLMap();
         auto* system = new System(core);
-        detail::g_instance = new SystemPtr(BasePtr<ISystem>(system));
-        detail::g_core = core;
-        std::weak_ptr<detail::SystemCore> weak = core;
+        internal::g_instance = new SystemPtr(BasePtr<ISystem>(system));
+        internal::g_core = core;
+        std::weak_ptr<internal::SystemCore> weak = core;
         producer->SetTopologyListener([weak](const transport::TopologyChange& change) {
             if (auto c = weak.lock())
                 c->OnTopology(change);
         });
     }
-    return *detail::g_instance;
+    return *internal::g_instance;
 }
 
-System::System(std::shared_ptr<detail::SystemCore> core) : ISystem(&core->TLMap()), m_core(std::move(core))
+System::System(std::shared_ptr<internal::SystemCore> core) : ISystem(&core->TLMap()), m_core(std::move(core))
 {
     m_core->loggingHandlers->SetErrorReporter({});
 }
@@ -788,9 +788,9 @@ System::~System()
     m_core->systemHandlers->RemoveAll();
     m_core->interfaceHandlers->RemoveAll();
     m_core->loggingHandlers->RemoveAll();
-    std::lock_guard lock(detail::g_instanceMutex);
-    if (detail::g_core.lock() == m_core)
-        detail::g_core.reset();
+    std::lock_guard lock(internal::g_instanceMutex);
+    if (internal::g_core.lock() == m_core)
+        internal::g_core.reset();
 }
 
 void System::ReleaseInstance()
@@ -800,11 +800,11 @@ void System::ReleaseInstance()
                      "Cannot release the system while interfaces or cameras are still referenced.");
     SystemPtr* held = nullptr;
     {
-        std::lock_guard lock(detail::g_instanceMutex);
-        if (detail::g_instance != nullptr && detail::g_instance->get() == this)
+        std::lock_guard lock(internal::g_instanceMutex);
+        if (internal::g_instance != nullptr && internal::g_instance->get() == this)
         {
-            held = detail::g_instance;
-            detail::g_instance = nullptr;
+            held = internal::g_instance;
+            internal::g_instance = nullptr;
         }
     }
     // Dropped outside the lock: it may be the last reference.

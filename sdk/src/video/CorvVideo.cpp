@@ -48,8 +48,8 @@ void CorvVideo::Open(const char* pFileName, H264Option& pOption)
     CheckFrameRate(pOption.frameRate);
     if (pOption.bitrate == 0)
         internal::Fail(CORVEX_ERR_INVALID_PARAMETER, "H.264 bitrate must be above 0 bits per second");
-    detail::EncoderSettings settings;
-    settings.encoding = detail::Encoding::H264;
+    internal::EncoderSettings settings;
+    settings.encoding = internal::Encoding::H264;
     settings.frameRate = pOption.frameRate;
     settings.bitrate = pOption.bitrate;
     OpenWith(pFileName, settings, pOption.width, pOption.height);
@@ -61,8 +61,8 @@ void CorvVideo::Open(const char* pFileName, MJPGOption& pOption)
     if (pOption.quality > 100)
         internal::Fail(CORVEX_ERR_INVALID_PARAMETER, "Motion JPEG quality " + std::to_string(pOption.quality) +
                                                          " is not valid; it runs from 0 to 100");
-    detail::EncoderSettings settings;
-    settings.encoding = detail::Encoding::MotionJpeg;
+    internal::EncoderSettings settings;
+    settings.encoding = internal::Encoding::MotionJpeg;
     settings.frameRate = pOption.frameRate;
     settings.jpegQuality = pOption.quality;
     OpenWith(pFileName, settings, pOption.width, pOption.height);
@@ -71,13 +71,13 @@ void CorvVideo::Open(const char* pFileName, MJPGOption& pOption)
 void CorvVideo::Open(const char* pFileName, AVIOption& pOption)
 {
     CheckFrameRate(pOption.frameRate);
-    detail::EncoderSettings settings;
-    settings.encoding = detail::Encoding::UncompressedAvi;
+    internal::EncoderSettings settings;
+    settings.encoding = internal::Encoding::UncompressedAvi;
     settings.frameRate = pOption.frameRate;
     OpenWith(pFileName, settings, pOption.width, pOption.height);
 }
 
-void CorvVideo::OpenWith(const char* fileName, const detail::EncoderSettings& settings, unsigned int width,
+void CorvVideo::OpenWith(const char* fileName, const internal::EncoderSettings& settings, unsigned int width,
                          unsigned int height)
 {
     if (m_recorder)
@@ -86,7 +86,7 @@ void CorvVideo::OpenWith(const char* fileName, const detail::EncoderSettings& se
     if (!fileName || !*fileName)
         internal::Fail(CORVEX_ERR_INVALID_PARAMETER, "The video file name is empty");
     m_recorder =
-        std::make_unique<detail::Recorder>(fileName, settings, width, height, uint64_t{m_maximumFileSizeMB} << 20);
+        std::make_unique<internal::Recorder>(fileName, settings, width, height, uint64_t{m_maximumFileSizeMB} << 20);
 }
 
 void CorvVideo::Append(ImagePtr pImage)
@@ -111,7 +111,7 @@ void CorvVideo::Close()
     if (!m_recorder)
         FailNotOpen("close the video");
     // The recorder goes away even when finishing fails: the file is as complete as it can be.
-    const std::unique_ptr<detail::Recorder> recorder = std::move(m_recorder);
+    const std::unique_ptr<internal::Recorder> recorder = std::move(m_recorder);
     recorder->Close();
 }
 

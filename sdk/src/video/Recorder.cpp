@@ -6,7 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
-namespace Corvex::Video::detail
+namespace Corvex::internal
 {
 
 namespace
@@ -279,4 +279,4 @@ void Recorder::Run()
     m_writer.reset();
 }
 
-}  // namespace Corvex::Video::detail
+}  // namespace Corvex::internal

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-namespace Corvex::Video::detail
+namespace Corvex::internal
 {
 
 class Recorder
@@ -72,4 +72,4 @@ private:
     std::thread m_worker;  // last: started once everything else exists
 };
 
-}  // namespace Corvex::Video::detail
+}  // namespace Corvex::internal

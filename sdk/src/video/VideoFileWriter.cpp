@@ -15,7 +15,7 @@ extern "C"
 #include <libswscale/swscale.h>
 }
 
-namespace Corvex::Video::detail
+namespace Corvex::internal
 {
 
 namespace
@@ -327,4 +327,4 @@ void VideoFileWriter::Discard() noexcept
         std::filesystem::remove(m_path, error);
 }
 
-}  // namespace Corvex::Video::detail
+}  // namespace Corvex::internal

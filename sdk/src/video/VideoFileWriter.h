@@ -22,7 +22,7 @@ struct AVPacket;
 struct AVStream;
 struct SwsContext;
 
-namespace Corvex::Video::detail
+namespace Corvex::internal
 {
 
 enum class Encoding
@@ -101,4 +101,4 @@ private:
     uint64_t m_rawFrameBytes = 0;
 };
 
-}  // namespace Corvex::Video::detail
+}  // namespace Corvex::internal

@@ -12,7 +12,7 @@ using namespace Corvex;
 namespace
 {
 
-struct CountingLease : detail::BufferLease
+struct CountingLease : internal::BufferLease
 {
     explicit CountingLease(std::atomic<int>& returns) : returns(returns) {}
     void Return() noexcept override { ++returns; }
@@ -21,7 +21,7 @@ struct CountingLease : detail::BufferLease
 
 ImagePtr MakeStreamImage(std::vector<std::byte>& pixels, std::atomic<int>& returns, ImageStatus status = IMAGE_NO_ERROR)
 {
-    auto state = std::make_unique<detail::ImageState>();
+    auto state = std::make_unique<internal::ImageState>();
     state->width = 64;
     state->height = 8;
     state->offsetX = 4;

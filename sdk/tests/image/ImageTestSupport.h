@@ -18,7 +18,7 @@ namespace Corvex::testing
 inline ImagePtr MakeImage(size_t width, size_t height, PixelFormatEnums format, const void* bytes, size_t size,
                           size_t stride = 0)
 {
-    auto state = std::make_unique<detail::ImageState>();
+    auto state = std::make_unique<internal::ImageState>();
     state->width = width;
     state->height = height;
     state->pixelFormat = format;

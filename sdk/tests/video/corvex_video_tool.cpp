@@ -22,7 +22,7 @@ namespace
 
 ImagePtr WrapPixels(size_t width, size_t height, PixelFormatEnums format, size_t channels, std::byte* data)
 {
-    auto state = std::make_unique<detail::ImageState>();
+    auto state = std::make_unique<internal::ImageState>();
     state->width = width;
     state->height = height;
     state->pixelFormat = format;

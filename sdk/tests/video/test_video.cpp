@@ -61,7 +61,7 @@ ImagePtr MakeImage(size_t width, size_t height, PixelFormatEnums format, size_t 
 {
     const size_t channels = ChannelsOf(format);
     const bool bgr = format == PixelFormat_BGR8 || format == PixelFormat_BGRa8;
-    auto state = std::make_unique<Corvex::detail::ImageState>();
+    auto state = std::make_unique<Corvex::internal::ImageState>();
     state->width = width;
     state->height = height;
     state->pixelFormat = format;

@@ -8,10 +8,7 @@
 #include <iterator>
 #include <vector>
 
-namespace Corvex::GenApi
-{
-
-namespace detail
+namespace Corvex::internal
 {
 
 /*
@@ -175,8 +172,8 @@ private:
     std::vector<T> m_items;
 };
 
-extern template class PointerVectorBase<INode*>;
-extern template class PointerVectorBase<IValue*>;
+extern template class PointerVectorBase<GenApi::INode*>;
+extern template class PointerVectorBase<GenApi::IValue*>;
 
 /*
  * Storage and operations shared by the number vectors. Indexing is checked:
@@ -210,10 +207,13 @@ private:
 extern template class AutoVectorBase<int64_t>;
 extern template class AutoVectorBase<double>;
 
-}  // namespace detail
+}  // namespace Corvex::internal
+
+namespace Corvex::GenApi
+{
 
 // A list of nodes, e.g. the children of a node.
-class node_vector : public detail::PointerVectorBase<INode*>
+class node_vector : public internal::PointerVectorBase<INode*>
 {
 public:
     node_vector();
@@ -225,7 +225,7 @@ public:
 typedef node_vector NodeList_t;
 
 // A list of features, e.g. those a selector selects.
-class value_vector : public detail::PointerVectorBase<IValue*>
+class value_vector : public internal::PointerVectorBase<IValue*>
 {
 public:
     value_vector();
@@ -237,7 +237,7 @@ public:
 typedef value_vector FeatureList_t;
 
 // The valid values of an integer feature.
-class int64_autovector_t : public detail::AutoVectorBase<int64_t>
+class int64_autovector_t : public internal::AutoVectorBase<int64_t>
 {
 public:
     int64_autovector_t();
@@ -249,7 +249,7 @@ public:
 };
 
 // The valid values of a floating-point feature.
-class double_autovector_t : public detail::AutoVectorBase<double>
+class double_autovector_t : public internal::AutoVectorBase<double>
 {
 public:
     double_autovector_t();

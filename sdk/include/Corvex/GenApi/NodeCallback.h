@@ -5,10 +5,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace Corvex::GenApi
-{
-
-namespace detail
+namespace Corvex::internal
 {
 // Function pointers and std::function may be empty; other callables are always set.
 template <class Function>
@@ -19,7 +16,10 @@ bool IsSet(const Function& function)
     else
         return true;
 }
-}  // namespace detail
+}  // namespace Corvex::internal
+
+namespace Corvex::GenApi
+{
 
 /*
  * A callback registered on a node. The node owns it once registered and
@@ -60,7 +60,7 @@ public:
 
     void operator()(ECallbackType CallbackType) const override
     {
-        if (detail::IsSet(m_pFunction) && m_CallbackType == CallbackType)
+        if (internal::IsSet(m_pFunction) && m_CallbackType == CallbackType)
             m_pFunction(m_pNode);
     }
 

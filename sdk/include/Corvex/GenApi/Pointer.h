@@ -16,10 +16,7 @@
 #include <cstddef>
 #include <string>
 
-namespace Corvex::GenApi
-{
-
-namespace detail
+namespace Corvex::internal
 {
 // The name of an interface as the pointer's error locations spell it.
 template <class T>
@@ -29,7 +26,7 @@ struct InterfaceTypeName
 };
 #define CORVEX_GENAPI_INTERFACE_NAME(I)                                                                                \
     template <>                                                                                                        \
-    struct InterfaceTypeName<I>                                                                                        \
+    struct InterfaceTypeName<GenApi::I>                                                                                \
     {                                                                                                                  \
         static constexpr const char* value = "struct Corvex::GenApi::" #I;                                             \
     }
@@ -69,7 +66,10 @@ template <class T, class B>
                                  InterfaceTypeName<B>::value + ">::operator " + op;
     throw Exception(line, PointerHeaderFile, function.c_str(), message, GENICAM_ERR_LOGICAL);
 }
-}  // namespace detail
+}  // namespace Corvex::internal
+
+namespace Corvex::GenApi
+{
 
 /*
  * A typed, non-owning pointer to one interface of a node: built from a more
@@ -95,28 +95,28 @@ public:
     operator T*() const
     {
         if (m_pT == nullptr)
-            Fail(detail::PointerLineArrow, "->", "LogicalErrorException NULL pointer dereferenced");
+            Fail(internal::PointerLineArrow, "->", "LogicalErrorException NULL pointer dereferenced");
         return m_pT;
     }
 
     T& operator*() const
     {
         if (m_pT == nullptr)
-            Fail(detail::PointerLineDereference, "*", "LogicalErrorException NULL pointer dereferenced");
+            Fail(internal::PointerLineDereference, "*", "LogicalErrorException NULL pointer dereferenced");
         return *m_pT;
     }
 
     T& operator()() const
     {
         if (m_pT == nullptr)
-            Fail(detail::PointerLineCall, "()", "LogicalErrorException NULL pointer dereferenced");
+            Fail(internal::PointerLineCall, "()", "LogicalErrorException NULL pointer dereferenced");
         return *m_pT;
     }
 
     T* operator->() const
     {
         if (m_pT == nullptr)
-            Fail(detail::PointerLineArrow, "->", "LogicalErrorException NULL pointer dereferenced");
+            Fail(internal::PointerLineArrow, "->", "LogicalErrorException NULL pointer dereferenced");
         return m_pT;
     }
 
@@ -129,7 +129,7 @@ public:
     bool operator==(int nMustBeNull) const
     {
         if (nMustBeNull != 0)
-            Fail(detail::PointerLineEqualsInt, "==", "LogicalErrorException argument must be NULL");
+            Fail(internal::PointerLineEqualsInt, "==", "LogicalErrorException argument must be NULL");
         return m_pT == nullptr;
     }
     bool operator==(std::nullptr_t) const noexcept { return m_pT == nullptr; }
@@ -139,7 +139,7 @@ public:
     bool operator!=(int nMustBeNull) const
     {
         if (nMustBeNull != 0)
-            Fail(detail::PointerLineNotEqualsInt, "!=", "LogicalErrorException argument must be NULL");
+            Fail(internal::PointerLineNotEqualsInt, "!=", "LogicalErrorException argument must be NULL");
         return m_pT != nullptr;
     }
     bool operator!=(std::nullptr_t) const noexcept { return m_pT != nullptr; }
@@ -147,7 +147,7 @@ public:
 protected:
     [[noreturn]] static void Fail(int line, const char* op, const char* message)
     {
-        detail::ThrowPointerError<T, B>(line, op, message);
+        internal::ThrowPointerError<T, B>(line, op, message);
     }
 
     T* m_pT;

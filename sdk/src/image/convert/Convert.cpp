@@ -575,8 +575,8 @@ void ConvertPixels(const View& src, const Target& dst, ColorProcessingAlgorithm 
 
 }  // namespace
 
-std::unique_ptr<detail::ImageState> ConvertImage(const detail::ImageState& source, PixelFormatEnums destination,
-                                                 ColorProcessingAlgorithm algorithm, unsigned threads)
+std::unique_ptr<internal::ImageState> ConvertImage(const internal::ImageState& source, PixelFormatEnums destination,
+                                                   ColorProcessingAlgorithm algorithm, unsigned threads)
 {
     const PixelFormatInfo* dstInfo = FindPixelFormat(destination);
     if (dstInfo == nullptr)
@@ -607,7 +607,7 @@ std::unique_ptr<detail::ImageState> ConvertImage(const detail::ImageState& sourc
                                             " bytes) is smaller than its geometry requires (" +
                                             std::to_string(srcNeeded) + " bytes).");
 
-    auto result = std::make_unique<detail::ImageState>();
+    auto result = std::make_unique<internal::ImageState>();
     const size_t dstRow = RowBytesOf(*dstInfo, width);
     const size_t dstSize = dstRow * height * (IsPlanar(dstInfo->packing) ? dstInfo->channels : 1);
     result->ownedData = std::make_unique_for_overwrite<std::byte[]>(dstSize);
@@ -642,12 +642,12 @@ std::unique_ptr<detail::ImageState> ConvertImage(const detail::ImageState& sourc
     return result;
 }
 
-void AdoptImage(detail::ImageState& target, std::unique_ptr<detail::ImageState> converted)
+void AdoptImage(internal::ImageState& target, std::unique_ptr<internal::ImageState> converted)
 {
     AdoptImage(target, *converted);
 }
 
-void AdoptImage(detail::ImageState& target, detail::ImageState& c)
+void AdoptImage(internal::ImageState& target, internal::ImageState& c)
 {
     target.width = c.width;
     target.height = c.height;

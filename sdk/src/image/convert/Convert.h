@@ -15,13 +15,13 @@ namespace Corvex::internal
 // by the caller). The result owns its pixels and carries the source's
 // geometry and frame information. Throws CORVEX_ERR_IM_NOT_SUPPORTED for a
 // pair of formats that has no meaningful conversion.
-std::unique_ptr<detail::ImageState> ConvertImage(const detail::ImageState& source, PixelFormatEnums destination,
-                                                 ColorProcessingAlgorithm algorithm, unsigned threads);
+std::unique_ptr<internal::ImageState> ConvertImage(const internal::ImageState& source, PixelFormatEnums destination,
+                                                   ColorProcessingAlgorithm algorithm, unsigned threads);
 
 // Moves converted pixels and their description into an existing image's state
 // (the destination form of Convert).
-void AdoptImage(detail::ImageState& target, std::unique_ptr<detail::ImageState> converted);
+void AdoptImage(internal::ImageState& target, std::unique_ptr<internal::ImageState> converted);
 // The same for the state of another image, whose pixels move over (it is left empty).
-void AdoptImage(detail::ImageState& target, detail::ImageState& source);
+void AdoptImage(internal::ImageState& target, internal::ImageState& source);
 
 }  // namespace Corvex::internal

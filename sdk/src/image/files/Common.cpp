@@ -149,7 +149,7 @@ Raster PrepareRaster(const IImage& image, const RasterNeeds& needs)
 ImagePtr MakeImage(size_t width, size_t height, PixelFormatEnums format)
 {
     const auto& info = GetPixelFormatInfo(format);
-    auto state = std::make_unique<detail::ImageState>();
+    auto state = std::make_unique<internal::ImageState>();
     state->width = width;
     state->height = height;
     state->pixelFormat = format;

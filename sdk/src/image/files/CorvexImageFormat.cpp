@@ -150,7 +150,7 @@ ImagePtr ReadImageRecord(ByteView record)
     if (Crc32(data, dataSize) != Get(h + 108, 4))
         Corrupt(kName, "the data does not match its checksum (the file is damaged).");
 
-    auto state = std::make_unique<detail::ImageState>();
+    auto state = std::make_unique<internal::ImageState>();
     state->width = width;
     state->height = height;
     state->offsetX = Get(h + 32, 8);

@@ -26,7 +26,7 @@ ImagePtr CreateFromData(size_t width, size_t height, size_t offsetX, size_t offs
                                               ".");
     const size_t bufferSize = dataSize && pData ? *dataSize : imageSize;
 
-    auto state = std::make_unique<detail::ImageState>();
+    auto state = std::make_unique<internal::ImageState>();
     state->width = width;
     state->height = height;
     state->offsetX = offsetX;
@@ -47,7 +47,7 @@ ImagePtr CreateFromData(size_t width, size_t height, size_t offsetX, size_t offs
 
 ImagePtr CreateCopy(const IImage& image)
 {
-    auto state = std::make_unique<detail::ImageState>();
+    auto state = std::make_unique<internal::ImageState>();
     state->width = image.GetWidth();
     state->height = image.GetHeight();
     state->offsetX = image.GetXOffset();

@@ -70,7 +70,7 @@ ComponentView ViewComponents(const ImagePtr& image, const char* operation, bool 
 ImagePtr NewImage(const IImage& origin, size_t width, size_t height, PixelFormatEnums format)
 {
     const PixelFormatInfo& info = GetPixelFormatInfo(format);
-    auto state = std::make_unique<detail::ImageState>();
+    auto state = std::make_unique<internal::ImageState>();
     state->width = width;
     state->height = height;
     state->offsetX = origin.GetXOffset();
@@ -111,8 +111,8 @@ void AssignToDestination(ImagePtr& destination, const ImagePtr& result, const ch
     if (target == nullptr)
         Fail(CORVEX_ERR_INVALID_PARAMETER,
              std::string(operation) + ": the destination is not an image of this library.");
-    detail::ImageState& to = target->State();
-    detail::ImageState& from = static_cast<Image*>(result.get())->State();
+    internal::ImageState& to = target->State();
+    internal::ImageState& from = static_cast<Image*>(result.get())->State();
     to.width = from.width;
     to.height = from.height;
     to.offsetX = from.offsetX;

@@ -263,7 +263,7 @@ TEST(ImageFiles, BilevelImagesTakeFaxCompression)
 ImagePtr StreamLikeImage(PixelFormatEnums format, size_t width, size_t height)
 {
     const auto& info = internal::GetPixelFormatInfo(format);
-    auto state = std::make_unique<detail::ImageState>();
+    auto state = std::make_unique<internal::ImageState>();
     state->width = width;
     state->height = height;
     state->offsetX = 8;

@@ -22,7 +22,7 @@ namespace utility_test
 inline Corvex::ImagePtr MakeImage(size_t width, size_t height, Corvex::PixelFormatEnums format,
                                   const std::vector<uint32_t>& components, size_t bytesPerComponent, size_t padding = 3)
 {
-    auto state = std::make_unique<Corvex::detail::ImageState>();
+    auto state = std::make_unique<Corvex::internal::ImageState>();
     const size_t rowBytes = components.size() / height * bytesPerComponent;
     state->width = width;
     state->height = height;
@@ -57,7 +57,7 @@ inline Corvex::ImagePtr MakeImage(size_t width, size_t height, Corvex::PixelForm
 inline Corvex::ImagePtr EmptyImage()
 {
     return Corvex::ImagePtr(
-        Corvex::BasePtr<Corvex::IImage>(new Corvex::Image(std::make_unique<Corvex::detail::ImageState>())));
+        Corvex::BasePtr<Corvex::IImage>(new Corvex::Image(std::make_unique<Corvex::internal::ImageState>())));
 }
 
 // The components of an image, row-major, without padding.
