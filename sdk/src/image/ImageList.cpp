@@ -1,17 +1,26 @@
 #include "Corvex/ImageList.h"
 
 #include "Internal.h"
+#include "PointerList.h"
 #include "image/files/ImageFiles.h"
-
-#include <algorithm>
 
 namespace Corvex
 {
+
+using Images = internal::PointerList<ImagePtr>;
 
 ImageList::ImageList() = default;
 ImageList::ImageList(const ImageList& other) = default;
 ImageList& ImageList::operator=(const ImageList& other) = default;
 ImageList::~ImageList() = default;
+
+namespace
+{
+auto HasPixelFormat(PixelFormatEnums pixelFormat)
+{
+    return [pixelFormat](const ImagePtr& image) { return image->GetPixelFormat() == pixelFormat; };
+}
+}  // namespace
 
 // A list is one file in the library's own format holding every image
 // (see image/files/CorvexImageFormat.cpp for the layout).
@@ -36,16 +45,13 @@ unsigned int ImageList::GetSize() const
 
 ImagePtr ImageList::GetByIndex(unsigned int index) const
 {
-    if (index >= m_images.size())
-        CORVEX_THROW(CORVEX_ERR_INVALID_INDEX, "Image list index out of range.");
-    return m_images[index];
+    return Images::At(m_images, index, "Image list index out of range.", __func__);
 }
 
 ImagePtr ImageList::GetByPixelFormat(PixelFormatEnums pixelFormat) const
 {
-    for (const auto& image : m_images)
-        if (image->GetPixelFormat() == pixelFormat)
-            return image;
+    if (ImagePtr image = Images::Find(m_images, HasPixelFormat(pixelFormat)))
+        return image;
     CORVEX_THROW(CORVEX_ERR_NOT_AVAILABLE, "No image of that pixel format in the list.");
 }
 
@@ -56,14 +62,12 @@ void ImageList::Clear()
 
 void ImageList::RemoveByIndex(unsigned int index)
 {
-    if (index >= m_images.size())
-        CORVEX_THROW(CORVEX_ERR_INVALID_INDEX, "Image list index out of range.");
-    m_images.erase(m_images.begin() + index);
+    Images::RemoveAt(m_images, index, "Image list index out of range.", __func__);
 }
 
 void ImageList::RemoveByPixelFormat(PixelFormatEnums pixelFormat)
 {
-    std::erase_if(m_images, [&](const ImagePtr& image) { return image->GetPixelFormat() == pixelFormat; });
+    Images::RemoveIf(m_images, HasPixelFormat(pixelFormat));
 }
 
 void ImageList::Append(const ImageList& list)

@@ -5,6 +5,7 @@
 #include "Corvex/CameraList.h"
 
 #include "Internal.h"
+#include "PointerList.h"
 #include "system/Cores.h"
 
 #include <algorithm>
@@ -673,6 +674,8 @@ void Camera::Init()
 
 // ---- CameraList ----
 
+using Cameras = internal::PointerList<CameraPtr>;
+
 CameraList::CameraList() = default;
 CameraList::CameraList(const CameraList& other) = default;
 CameraList& CameraList::operator=(const CameraList& other) = default;
@@ -691,9 +694,7 @@ unsigned int CameraList::GetSize() const
 
 CameraPtr CameraList::GetByIndex(unsigned int index) const
 {
-    if (index >= m_cameras.size())
-        CORVEX_THROW(CORVEX_ERR_INVALID_INDEX, "Camera list index out of range.");
-    return m_cameras[index];
+    return Cameras::At(m_cameras, index, "Camera list index out of range.", __func__);
 }
 
 namespace
@@ -710,18 +711,12 @@ std::string IdOf(const CameraPtr& camera)
 
 CameraPtr CameraList::GetBySerial(std::string serialNumber) const
 {
-    for (const auto& camera : m_cameras)
-        if (SerialOf(camera) == serialNumber)
-            return camera;
-    return CameraPtr();
+    return Cameras::Find(m_cameras, [&](const CameraPtr& c) { return SerialOf(c) == serialNumber; });
 }
 
 CameraPtr CameraList::GetByDeviceID(std::string deviceID) const
 {
-    for (const auto& camera : m_cameras)
-        if (IdOf(camera) == deviceID)
-            return camera;
-    return CameraPtr();
+    return Cameras::Find(m_cameras, [&](const CameraPtr& c) { return IdOf(c) == deviceID; });
 }
 
 void CameraList::Clear()
@@ -731,35 +726,31 @@ void CameraList::Clear()
 
 void CameraList::RemoveBySerial(std::string serialNumber)
 {
-    const auto removed = std::erase_if(m_cameras, [&](const CameraPtr& c) { return SerialOf(c) == serialNumber; });
+    const auto removed = Cameras::RemoveIf(m_cameras, [&](const CameraPtr& c) { return SerialOf(c) == serialNumber; });
     if (removed == 0)
         Fail(CORVEX_ERR_INVALID_PARAMETER, "No camera with serial number " + serialNumber + " in the list.");
 }
 
 void CameraList::RemoveByIndex(unsigned int index)
 {
-    if (index >= m_cameras.size())
-        CORVEX_THROW(CORVEX_ERR_INVALID_INDEX, "Camera list index out of range.");
-    m_cameras.erase(m_cameras.begin() + index);
+    Cameras::RemoveAt(m_cameras, index, "Camera list index out of range.", __func__);
 }
 
 void CameraList::RemoveByDeviceID(std::string deviceID)
 {
-    const auto removed = std::erase_if(m_cameras, [&](const CameraPtr& c) { return IdOf(c) == deviceID; });
+    const auto removed = Cameras::RemoveIf(m_cameras, [&](const CameraPtr& c) { return IdOf(c) == deviceID; });
     if (removed == 0)
         Fail(CORVEX_ERR_INVALID_PARAMETER, "No camera with device ID " + deviceID + " in the list.");
 }
 
 void CameraList::Append(const CameraList& list)
 {
-    for (const auto& camera : list.m_cameras)
-        Add(camera);
+    Cameras::AppendUnique(m_cameras, list.m_cameras);
 }
 
 void CameraList::Add(const CameraPtr& camera)
 {
-    if (std::ranges::find(m_cameras, camera) == m_cameras.end())
-        m_cameras.push_back(camera);
+    Cameras::AddUnique(m_cameras, camera);
 }
 
 }  // namespace Corvex

@@ -4,6 +4,7 @@
 #include "Corvex/System.h"
 
 #include "Internal.h"
+#include "PointerList.h"
 #include "system/Cores.h"
 #include "transport/sim/SimProducer.h"
 
@@ -714,6 +715,8 @@ CORVEX_NULL_ONLY_CONSTRUCTORS(InterfacePtr)
 
 // ---- InterfaceList ----
 
+using Interfaces = internal::PointerList<InterfacePtr>;
+
 InterfaceList::InterfaceList() = default;
 InterfaceList::InterfaceList(const InterfaceList& other) = default;
 InterfaceList& InterfaceList::operator=(const InterfaceList& other) = default;
@@ -732,9 +735,7 @@ unsigned int InterfaceList::GetSize() const
 
 InterfacePtr InterfaceList::GetByIndex(unsigned int index) const
 {
-    if (index >= m_interfaces.size())
-        CORVEX_THROW(CORVEX_ERR_INVALID_INDEX, "Interface list index out of range.");
-    return m_interfaces[index];
+    return Interfaces::At(m_interfaces, index, "Interface list index out of range.", __func__);
 }
 
 void InterfaceList::Clear()
@@ -746,14 +747,12 @@ void InterfaceList::Append(const InterfaceList* list)
 {
     if (list == nullptr)
         CORVEX_THROW(CORVEX_ERR_INVALID_PARAMETER, "Cannot append a null interface list.");
-    for (const auto& iface : list->m_interfaces)
-        Add(iface);
+    Interfaces::AppendUnique(m_interfaces, list->m_interfaces);
 }
 
 void InterfaceList::Add(const InterfacePtr& iface)
 {
-    if (std::ranges::find(m_interfaces, iface) == m_interfaces.end())
-        m_interfaces.push_back(iface);
+    Interfaces::AddUnique(m_interfaces, iface);
 }
 
 // ---- System ----

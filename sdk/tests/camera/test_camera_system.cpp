@@ -1,5 +1,6 @@
 #include "Corvex/Camera.h"
 #include "Corvex/CameraList.h"
+#include "Corvex/ImageList.h"
 #include "Corvex/GenApi/ICommand.h"
 #include "Corvex/GenApi/IString.h"
 #include "Corvex/System.h"
@@ -13,7 +14,9 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 using namespace Corvex;
@@ -98,6 +101,53 @@ TEST_F(CameraSystem, SystemBasics)
     EXPECT_THROW(copy.GetByIndex(5), Exception);
     // The same device gives the same camera object on every enumeration.
     EXPECT_EQ(system->GetCameras().GetBySerial(serial), mono);
+}
+
+// A list's failures read as thrown by the list member itself, in the list's own source file.
+TEST_F(CameraSystem, ListFailuresNameTheListMember)
+{
+    CameraList copy = cameras;
+    InterfaceList interfaces = system->GetInterfaces();
+    ImageList images;
+    struct Case
+    {
+        std::function<void()> call;
+        Error code;
+        const char* function;
+        const char* message;
+        const char* file;
+    };
+    const std::vector<Case> cases = {
+        {[&] { copy.GetByIndex(5); }, CORVEX_ERR_INVALID_INDEX, "GetByIndex", "Camera list index out of range.",
+         "system/Camera.cpp"},
+        {[&] { copy.RemoveByIndex(5); }, CORVEX_ERR_INVALID_INDEX, "RemoveByIndex", "Camera list index out of range.",
+         "system/Camera.cpp"},
+        {[&] { interfaces.GetByIndex(99); }, CORVEX_ERR_INVALID_INDEX, "GetByIndex",
+         "Interface list index out of range.", "system/System.cpp"},
+        {[&] { images.GetByIndex(0); }, CORVEX_ERR_INVALID_INDEX, "GetByIndex", "Image list index out of range.",
+         "image/ImageList.cpp"},
+        {[&] { images.RemoveByIndex(0); }, CORVEX_ERR_INVALID_INDEX, "RemoveByIndex", "Image list index out of range.",
+         "image/ImageList.cpp"},
+        {[&] { images.GetByPixelFormat(PixelFormat_Mono8); }, CORVEX_ERR_NOT_AVAILABLE, "GetByPixelFormat",
+         "No image of that pixel format in the list.", "image/ImageList.cpp"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        try
+        {
+            c.call();
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const Exception& e)
+        {
+            EXPECT_EQ(e.GetError(), c.code);
+            EXPECT_STREQ(e.GetFunctionName(), c.function);
+            EXPECT_STREQ(e.GetErrorMessage(), c.message);
+            EXPECT_TRUE(std::string(e.GetFileName()).ends_with(c.file)) << e.GetFileName();
+            EXPECT_NE(std::string(e.GetFullErrorMessage()).find(c.function), std::string::npos);
+        }
+    }
 }
 
 TEST_F(CameraSystem, ReleaseInstanceIsRefusedWhileCamerasAreReferenced)
