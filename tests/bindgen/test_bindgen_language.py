@@ -183,3 +183,22 @@ def test_members_of_restates_an_interface_except_the_named_members(tmp_path):
     ]
     restated = module.classes["Impl"].members[1]
     assert restated is not module.classes["IBase"].members[1]  # a copy: typed for Impl later
+
+
+def test_virtual_members_of_makes_every_restated_function_overridable(tmp_path):
+    module = declare(
+        tmp_path,
+        "class IList {\n"
+        "    unsigned int GetSize() const;\n"
+        "    void Clear();\n"
+        '    [[call("$self->GetSize()")]] size_t __len__() const;\n'
+        "};\n"
+        "[[director]]\n"
+        "class List : public IList {\n"
+        "    List();\n"
+        "    virtual members of IList except __len__;\n"
+        "};\n",
+    )
+    restated = [(m.name, m.virtual) for m in module.classes["List"].members[1:]]
+    assert restated == [("GetSize", True), ("Clear", True)]
+    assert not any(m.virtual for m in module.classes["IList"].members)

@@ -412,6 +412,18 @@ class Parser:
             self.next()
             self.next()
             self.restated_members(namespace, container, tok)
+        elif (
+            tok.text == "virtual"
+            and not top
+            and self.peek(1).text == "members"
+            and self.peek(2).text == "of"
+        ):
+            # A subclassable class restating its interface: every copied
+            # member function becomes one a Python subclass may override.
+            self.no_attributes(attrs, "restated members")
+            for _ in range(3):
+                self.next()
+            self.restated_members(namespace, container, tok, virtual=True)
         elif tok.text == "variable" and top:
             self.no_attributes(attrs, "a variable")
             self.next()
@@ -778,7 +790,7 @@ class Parser:
             member.where = feature.where
             container.members.append(member)
 
-    def restated_members(self, namespace, container, tok):
+    def restated_members(self, namespace, container, tok, virtual=False):
         """`members of Base [except a, b];`: the class declares again every member
         of Base (constructors and destructors aside), as an implementation
         class restates its interface."""
@@ -810,7 +822,10 @@ class Parser:
                 continue
             name = member.python_name if isinstance(member, model.Function) else member.name
             if name not in excluded:
-                container.members.append(copy.deepcopy(member))
+                restated = copy.deepcopy(member)
+                if virtual and isinstance(restated, model.Function):
+                    restated.virtual = True
+                container.members.append(restated)
 
     def module_block(self):
         """Options of the module: `module { exception "Name"; ... }`."""
