@@ -7,6 +7,7 @@ import re
 import pytest
 from bindgen import model, parse
 from bindgen.features import parse_feature_table
+from bindgen.generate import generate
 from bindgen.model import mangle_name, mangle_type, split_type
 
 FEATURES = os.path.join(os.path.dirname(__file__), "fixtures", "features.txt")
@@ -183,6 +184,38 @@ def test_members_of_restates_an_interface_except_the_named_members(tmp_path):
     ]
     restated = module.classes["Impl"].members[1]
     assert restated is not module.classes["IBase"].members[1]  # a copy: typed for Impl later
+
+
+def test_a_declared_pointer_slot_accepts_the_slots_of_derived_classes(tmp_path):
+    path = tmp_path / "case.decl"
+    path.write_text(
+        "namespace N {\n"
+        "class INode;\n"
+        "class IValue : public INode;\n"
+        "class IFloat : public IValue;\n"
+        "class Other;\n"
+        "void Take(N::INode ** slot);\n"
+        "void Keep(N::Other ** slot);\n"
+        "}\n"
+    )
+    cpp, _, _ = generate("_Case", "Case", [str(path)], units=1)
+    module = cpp["module.cpp"]
+    descriptors = dict(re.findall(r'TypeDescriptor T(\w+) = \{"\w+", ("[^"]*"|nullptr),', module))
+    casts = {
+        name: re.findall(r"\{&T(\w+), (\w+),", entries)
+        for name, entries in re.findall(r"CastEntry C(\w+)\[\] = \{(.*)\};", module)
+    }
+    # Named where declared; the derived slots exist for the cast list only.
+    assert descriptors["_p_p_N__INode"] == '"N::INode **"'
+    assert descriptors["_p_p_N__IValue"] == descriptors["_p_p_N__IFloat"] == "nullptr"
+    assert casts["_p_p_N__INode"] == [
+        ("_p_p_N__INode", "nullptr"),
+        ("_p_p_N__IValue", "convert_identity"),
+        ("_p_p_N__IFloat", "convert_identity"),
+    ]
+    # A slot made for a cast list, or of a class without derived ones, takes only itself.
+    assert casts["_p_p_N__IValue"] == [("_p_p_N__IValue", "nullptr")]
+    assert casts["_p_p_N__Other"] == [("_p_p_N__Other", "nullptr")]
 
 
 def test_virtual_members_of_makes_every_restated_function_overridable(tmp_path):

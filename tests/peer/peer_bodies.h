@@ -9,3 +9,9 @@ template <class Self>
 PyObject* peer_table_echo(const pycorv::rt::BodyContext&, Self*, PyObject* value) {
   return PyTuple_Pack(2, value, value);
 }
+
+// A parameter the declarations show as `void *` but that reaches the call as
+// the Python object itself.
+inline const char* peer_type_name(PyObject* object) {
+  return Py_TYPE(object)->tp_name;
+}

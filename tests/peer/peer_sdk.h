@@ -4,8 +4,11 @@
 
 #include <Python.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -51,6 +54,7 @@ class Square : public Shape {
   double Area() const override { return side * side; }
   const char* Kind() const override { return "square"; }
   void Grow(double by) { side += by; }
+  static int Corners() { return 4; }
   double side;
 };
 
@@ -101,6 +105,17 @@ class Table {
   void Words(Corvex::GenICam::gcstring_vector& out) const {
     out.push_back("alpha");
     out.push_back("beta");
+  }
+  int64_t IndexOf(int64_t value) const {
+    const auto found = std::find(values.begin(), values.end(), value);
+    return found == values.end() ? -1 : found - values.begin();
+  }
+  // The value written in decimal; -1 for text that is not a number.
+  int64_t IndexOf(const std::string& decimal) const {
+    int64_t value = 0;
+    const char* end = decimal.data() + decimal.size();
+    const auto [stop, error] = std::from_chars(decimal.data(), end, value);
+    return error == std::errc() && stop == end ? IndexOf(value) : -1;
   }
   std::vector<int64_t> values;
 };

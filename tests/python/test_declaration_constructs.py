@@ -216,3 +216,42 @@ def test_hand_written_body():
     marker = object()
     result = table.Echo(marker)
     assert result == (marker, marker) and result[0] is marker
+
+
+# ---- overload forms, static members, raw parameters ----------------------------
+
+
+@pytest.mark.parametrize(
+    "argument, index", [(20, 2), ("20", 2), ("10", 1), ("7", -1), ("ten", -1), ("", -1)]
+)
+def test_text_form_of_an_overload_is_converted_by_the_dispatcher(argument, index):
+    assert P.Table(3).IndexOf(argument) == index
+
+
+@pytest.mark.parametrize("argument", [None, 2.5, b"20"])
+def test_no_overload_form_takes_the_argument(argument):
+    with pytest.raises(
+        NotImplementedError, match="Peer::Table::IndexOf\\(std::string const &\\) const\n$"
+    ):
+        P.Table(3).IndexOf(argument)
+
+
+def test_static_member_is_forwarded_through_the_smart_pointer():
+    assert P.Square.Corners() == p.Square_Corners() == 4
+    assert P.MakeSquare(2.0).Corners() == 4
+    # `self` is converted but not used: an empty pointer will do.
+    assert p._SWIG_SqPtr_Corners(P.SquarePtr()) == 4
+    with pytest.raises(
+        TypeError,
+        match="^in method '_SWIG_SqPtr_Corners', argument 1 of type "
+        "'Corvex::BasePtr< Square,Shape > \\*'$",
+    ):
+        p._SWIG_SqPtr_Corners(P.Square(1.0))
+    assert "self: Corvex::BasePtr< Square,Shape > *\n" in p._SWIG_SqPtr_Corners.__doc__
+
+
+def test_raw_parameter_keeps_its_declared_type_in_the_docstring():
+    assert P.Table.TypeName(3) == "int" and P.Table.TypeName(P.Square(1.0)) == "Square"
+    assert p.Table_TypeName.__doc__ == (
+        "\nTable_TypeName(object) -> char const *\n\nParameters\n----------\nobject: void *\n\n"
+    )

@@ -209,3 +209,30 @@ def test_deep_copy_takes_the_source_pixels():
     target = PyCorv.Image.Create()
     target.DeepCopy(mono(gradient()))
     assert numpy.array_equal(pixels(target), gradient())
+
+
+def test_default_color_processing_through_an_image_pointer():
+    previous = PyCorv.Image.GetDefaultColorProcessing()
+    image = mono(gradient())
+    try:
+        image.SetDefaultColorProcessing(PyCorv.NEAREST_NEIGHBOR)
+        assert PyCorv.Image.GetDefaultColorProcessing() == PyCorv.NEAREST_NEIGHBOR
+        _PyCorv._SWIG_ImgPtr_SetDefaultColorProcessing(PyCorv.ImagePtr(), PyCorv.BILINEAR)
+        assert mono(gradient()).GetDefaultColorProcessing() == PyCorv.BILINEAR
+    finally:
+        PyCorv.Image.SetDefaultColorProcessing(previous)
+    with pytest.raises(
+        TypeError,
+        match="^in method '_SWIG_ImgPtr_GetDefaultColorProcessing', argument 1 of type "
+        "'Corvex::BasePtr< IImage > \\*'$",
+    ):
+        _PyCorv._SWIG_ImgPtr_GetDefaultColorProcessing(5)
+
+
+def test_data_argument_is_documented_with_its_native_type():
+    for function in (
+        _PyCorv.Image_Create,
+        _PyCorv.IImage_ResetImage,
+        _PyCorv._SWIG_ImgPtr_ResetImage,
+    ):
+        assert "pData: void *\n" in function.__doc__ and "PyObject" not in function.__doc__

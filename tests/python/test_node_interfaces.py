@@ -599,3 +599,14 @@ def test_callback_handles_travel_at_full_width(bench):
     gain = bench.node("Gain")
     for handle in (2**40, -(2**63), 2**63 - 1):
         assert m.INode_DeregisterCallback(gain, handle) is False
+
+
+def test_the_only_form_of_that_length_failing_its_checks_is_no_match(bench):
+    # One form takes three arguments; 1 is not a bool, so no form fits.
+    with pytest.raises(NotImplementedError) as error:
+        m.IInteger_SetValue(bench.iface("Gain"), 5, 1)
+    assert str(error.value) == overload_message(
+        "IInteger_SetValue",
+        "Corvex::GenApi::IInteger::SetValue(int64_t,bool)",
+        "Corvex::GenApi::IInteger::SetValue(int64_t)",
+    )

@@ -212,6 +212,13 @@ class Builder:
         m = self.module
         for cls in m.classes.values():
             m.descriptor_for(cls.name, [], cls, 1)
+        # A pointer slot `B **` accepts the slot of every class derived from B.
+        # Those slots no declaration names get a descriptor of their own,
+        # known by its mangled name only (it has no readable names).
+        for d in list(m.descriptors.values()):
+            if d.levels == 2 and getattr(d, "pointee", None) is not None:
+                for sub in descendants(m, d.pointee):
+                    m.slot_descriptor(sub)
 
     # -- classes ----------------------------------------------------------------
     def self_text(self, cls, const):
@@ -274,7 +281,9 @@ class Builder:
                 name = member_name(member)
                 if name in taken:
                     continue
-                if isinstance(member, DataMember) or member.kind == "method":
+                # Static members too: the pointer's wrapper takes `self` and
+                # calls the class's static member, as C++ allows through `->`.
+                if isinstance(member, DataMember) or member.kind in ("method", "static"):
                     members.append((source, member))
                     declared.add(name)
             taken |= declared

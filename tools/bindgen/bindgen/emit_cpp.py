@@ -76,6 +76,8 @@ class CppEmitter:
                 "%s %s; if (!a.self(%d, %s, &%s, %s)) return nullptr;"
                 % (ptype, var, i, self.desc(t.descriptor), var, text)
             ), var
+        if arg.param is not None and "raw" in arg.param.attrs:  # converted by the body or call
+            return "PyObject* %s = a[%d];" % (var, i), var
         return kind_of(t).convert(self, t, i, var, text, arg)
 
     def local_param(self, p, index):
@@ -539,7 +541,12 @@ class CppEmitter:
         v = "v[%d]" % i
         slot = self.reused(form, arg)
         if slot is not None:
-            return kind_of(t).convert_into(self, t, v, "s[%d].%s" % (i, slot))
+            kind = kind_of(t)
+            if kind.storage:
+                return kind.convert_into(
+                    self, t, v, "s[%d].%s" % (i, slot), storage="stored[%d]" % i
+                )
+            return kind.convert_into(self, t, v, "s[%d].%s" % (i, slot))
         if arg.param is not None and "check" in arg.param.attrs:
             return "%s(%s)" % (arg.param.attrs["check"][0], v)
         if arg.role == "pyself":
@@ -569,6 +576,19 @@ class CppEmitter:
             % max(f.count for f in w.forms),
             "  (void)s;",
         ]
+        stored = {
+            kind_of(arg.type).storage
+            for f in w.forms
+            for arg in f.args
+            if self.reused(f, arg) is not None and kind_of(arg.type).storage
+        }
+        if len(stored) > 1:
+            raise ValueError("%s: one storage type per dispatcher" % w.name)
+        for storage in stored:
+            lines.append(
+                "  %s stored[%d];  // values the slots point at"
+                % (storage, max(f.count for f in w.forms))
+            )
         counts = sorted({f.count for f in w.forms})
         for n in counts:
             candidates = [(j, f) for j, f in enumerate(w.forms) if f.count == n]
@@ -689,7 +709,7 @@ class CppEmitter:
             '#include "pycorv/runtime.h"',
             "extern pycorv::rt::TypeDescriptor* module_types[];",
             "// An argument the dispatcher's overload check converted, for the form it calls.",
-            "union ConvertedArg { long long i; unsigned long long u; double d; float f; char c; void* p; };",
+            "union ConvertedArg { long long i; unsigned long long u; double d; float f; char c; void* p; const std::string* text; };",
         ]
         for w in self.b.wrappers.values():
             lines.append("PyObject* W_%s(PyObject*, PyObject*);" % w.name)
@@ -730,7 +750,7 @@ class CppEmitter:
                         % (fname, self.class_cpp(d.cls), self.class_cpp(sub))
                     )
                     lst.append(("&T%s" % sd.mangled, fname))
-            if d.levels == 2 and getattr(d, "pointee", None) is not None:
+            if d.levels == 2 and d.declared and getattr(d, "pointee", None) is not None:
                 for sub in descendants(self.m, d.pointee):
                     sd = self.m.descriptors.get("_p_p_" + sub_mangled(sub))
                     if sd is not None:

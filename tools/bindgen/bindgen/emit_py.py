@@ -117,7 +117,7 @@ class PyEmitter:
                 continue
             names.add(name)
             flat = "%s.%s_%s" % (self.ext, prefix, name)
-            if member.kind == "static":
+            if member.kind == "static" and not forwarded(cls, member):
                 lines.append("    %s = staticmethod(%s)" % (name, flat))
             else:
                 lines.append("    %s = _method(%s)" % (name, flat))
@@ -226,8 +226,9 @@ class PyEmitter:
                     continue
                 seen.add(name)
                 result = "None" if member.kind == "ctor" else py_result(member.result, self.b)
-                deco = "    @staticmethod\n" if member.kind == "static" else ""
-                selfarg = "" if member.kind == "static" else "self, "
+                static = member.kind == "static" and not forwarded(cls, member)
+                deco = "    @staticmethod\n" if static else ""
+                selfarg = "" if static else "self, "
                 out.append("%s    def %s(%s*args: Any) -> %s: ..." % (deco, name, selfarg, result))
             out.append("")
         seen = set()
@@ -243,3 +244,9 @@ class PyEmitter:
             elif item[0] == "text":
                 out.append("%s: str" % item[1])
         return "\n".join(out) + "\n"
+
+
+def forwarded(cls, member):
+    """Whether a smart pointer class has the member from its pointee: its
+    wrapper then takes the pointer as `self`, even for a static member."""
+    return not any(member is own for own in cls.members)

@@ -51,8 +51,11 @@ class Kind:
 
     # Kinds whose overload check is the conversion itself convert into a slot
     # of the dispatcher (`slot` names the ConvertedArg field); the form then
-    # takes the value from there instead of converting again.
+    # takes the value from there instead of converting again. A kind whose
+    # converted value needs storage names its C++ type in `storage`: the
+    # dispatcher keeps one per argument position and passes it to convert_into.
     slot = None
+    storage = None
 
     def convert_into(self, em, t, v, slot):
         """Condition converting `v` into `slot`, true when it fits."""
@@ -349,6 +352,17 @@ class StdString(Kind):
     def check(self, em, t, v):
         return "%s::can_std_string(%s)" % (RT, v)
 
+    # A str converts into a string the dispatcher keeps (`storage`) for the
+    # form it calls; the slot points at it, or at a wrapped std::string.
+    slot = "text"
+    storage = "std::string"
+
+    def convert_into(self, em, t, v, slot, storage=None):
+        return "!%s::failed(%s::to_std_string(%s, &%s, &%s))" % (RT, RT, v, storage, slot)
+
+    def from_slot(self, em, form, arg, i, var, slot):
+        return "const std::string* %s = %s;" % (var, slot), "*" + var
+
     def to_python(self, em, t, var):
         return "%s::from_string(%s.data(), %s.size())" % (RT, var, var)
 
@@ -455,8 +469,6 @@ class Pointer(Kind):
     precedence = 0
 
     def convert(self, em, t, i, var, text, arg):
-        if arg.param is not None and "raw" in arg.param.attrs:  # a body converts it itself
-            return "PyObject* %s = a[%d];" % (var, i), var
         ptype = strip_type(em.compiled(t.text))
         if not t.levels:
             ptype += "*"

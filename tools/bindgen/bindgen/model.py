@@ -310,6 +310,9 @@ class Descriptor:
         self.levels = levels
         self.casts = []  # [(source Descriptor, converter name or None)]
         self.index = None
+        # False for the slots of derived classes made only so that a declared
+        # slot can accept them: they accept only their own pointers.
+        self.declared = True
 
     @property
     def symbol(self):
@@ -499,6 +502,18 @@ class Module:
             canonical, aliases, cls, pointer_levels, kind == "enum"
         )
         return info
+
+    def slot_descriptor(self, cls):
+        """The descriptor of `cls **` where no declaration spells that type:
+        without readable names, so it displays its mangled name."""
+        mangled = "_p_p_" + mangle_name(cls.name)
+        d = self.descriptors.get(mangled)
+        if d is None:
+            d = Descriptor(mangled, [], None, 2)
+            d.pointee = cls
+            d.declared = False
+            self.descriptors[mangled] = d
+        return d
 
     def descriptor_for(self, canonical, aliases, cls, levels, is_enum=False):
         mangled = "_" + "p_" * levels + mangle_name(canonical)
