@@ -1014,23 +1014,23 @@ class Stateful:
                 return
             if r.random() < 0.6 or not self.callbacks:
                 callback = Callback()
-                handle = PyCorv.RegisterNodeCallback(camera.GetNodeMap().GetNode("Gain"), callback)
+                PyCorv.RegisterNodeCallback(camera.GetNodeMap().GetNode("Gain"), callback)
                 with self.shared_lock:
-                    self.callbacks.append((camera, callback, handle))
+                    self.callbacks.append((camera, callback))
                 if r.random() < 0.3:
                     camera.Gain.SetValue(r.uniform(0, 10))
             else:
                 with self.shared_lock:
-                    _, _, handle = self.callbacks.pop(r.randrange(len(self.callbacks)))
-                PyCorv.DeregisterNodeCallback(handle)
+                    _, callback = self.callbacks.pop(r.randrange(len(self.callbacks)))
+                PyCorv.DeregisterNodeCallback(callback)
 
     def drop_callbacks(self, camera):
         with self.shared_lock:
             mine = [c for c in self.callbacks if c[0] is camera]
             self.callbacks = [c for c in self.callbacks if c[0] is not camera]
-        for _, _, handle in mine:
+        for _, callback in mine:
             try:
-                self.PyCorv.DeregisterNodeCallback(handle)
+                self.PyCorv.DeregisterNodeCallback(callback)
             except Exception:
                 pass
 
@@ -1039,6 +1039,10 @@ class Stateful:
         if r.random() < 0.5:
             cameras.Clear()
         self.system.GetInterfaces().GetSize()
+
+    def op_release_instance(self, r):
+        # The cameras are still referenced, so the system must refuse.
+        self.system.ReleaseInstance()
 
     def op_collect(self, r):
         import gc
