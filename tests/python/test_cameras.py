@@ -108,7 +108,7 @@ def test_every_transport_layer_member_is_bound_to_its_own_feature(system, mono):
         interfaces.Clear()
 
 
-@pytest.mark.parametrize("feature", ["CxpPoCxpAuto", "ChunkInferenceResult", "Scan3dAxisMin"])
+@pytest.mark.parametrize("feature", ["CxpPoCxpAuto", "ChunkEncoderValue", "Scan3dAxisMin"])
 def test_feature_missing_from_the_description_is_none(mono, feature):
     assert getattr(mono, feature) is None
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace Corvex::transport::sim
 {
@@ -448,7 +449,7 @@ size_t SimCamera::PayloadSizeNoLock() const
         size += 8;  // image trailer
         for (size_t i = 1; i < kNumChunks; ++i)
             if (s.chunkEnable[i])
-                size += 16;
+                size += ChunkValueCapacity(kChunks[i].id) + 8;
     }
     return size;
 }
@@ -686,10 +687,23 @@ void SimCamera::RenderFrame(const Plan& plan, uint64_t frameId, uint64_t timesta
         PutBE32(out + size, kChunkImage);
         PutBE32(out + size + 4, static_cast<uint32_t>(plan.imageSize));
         size += 8;
+        std::optional<SimInference> inference;
         for (size_t i = 1; i < kNumChunks; ++i)
         {
             if (!plan.chunkEnable[i])
                 continue;
+            const uint32_t id = kChunks[i].id;
+            if (id >= kChunkInferenceFrameId && !inference)
+                inference = InferFrame(frameId, plan.width, plan.height);
+            if (id == kChunkInferenceBoundingBoxResult)
+            {
+                std::memcpy(out + size, inference->boxes.data(), inference->boxes.size());
+                size += inference->boxes.size();
+                PutBE32(out + size, id);
+                PutBE32(out + size + 4, static_cast<uint32_t>(inference->boxes.size()));
+                size += 8;
+                continue;
+            }
             uint64_t word = 0;
             double real = 0;
             bool isReal = false;
@@ -705,6 +719,9 @@ void SimCamera::RenderFrame(const Plan& plan, uint64_t frameId, uint64_t timesta
             case kChunkExposureTime: real = plan.exposure, isReal = true; break;
             case kChunkGain: real = plan.gain, isReal = true; break;
             case kChunkBlackLevel: real = plan.blackLevel, isReal = true; break;
+            case kChunkInferenceFrameId: word = frameId; break;
+            case kChunkInferenceResult: word = static_cast<uint64_t>(inference->result); break;
+            case kChunkInferenceConfidence: real = inference->confidence, isReal = true; break;
             default: break;
             }
             if (isReal)

@@ -22,6 +22,13 @@
  * value bytes (integer or IEEE double, little endian); each block is
  * followed by a trailer of chunk ID and block length, 4 bytes each, big
  * endian (GigE Vision style, parsed from the end of the payload).
+ *
+ * Inference: the chunks InferenceFrameId, InferenceResult,
+ * InferenceConfidence and InferenceBoundingBoxResult carry the result of a
+ * simulated detector that sees a deterministic function of the frame (see
+ * InferFrame in SimCameraSettings.h), so that a program can check what it
+ * reads. The bounding boxes use the layout of InferenceBoundingBoxResult
+ * (Corvex/ChunkData.h), padded to a multiple of 4 bytes.
  */
 
 #include "transport/RegisterMap.h"
@@ -64,6 +71,10 @@ enum ChunkId : uint32_t
     kChunkOffsetY = 0x0A000009,
     kChunkPixelFormat = 0x0A00000A,
     kChunkBlackLevel = 0x0A00000B,
+    kChunkInferenceFrameId = 0x0A00000C,
+    kChunkInferenceResult = 0x0A00000D,
+    kChunkInferenceConfidence = 0x0A00000E,
+    kChunkInferenceBoundingBoxResult = 0x0A00000F,
 };
 
 // Event IDs of the device events.

@@ -13,6 +13,7 @@
 #include <limits>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace Corvex::transport::sim
 {
@@ -67,8 +68,32 @@ inline constexpr ChunkDef kChunks[] = {
     {"OffsetY", kChunkOffsetY},
     {"PixelFormat", kChunkPixelFormat},
     {"BlackLevel", kChunkBlackLevel},
+    {"InferenceFrameId", kChunkInferenceFrameId},
+    {"InferenceResult", kChunkInferenceResult},
+    {"InferenceConfidence", kChunkInferenceConfidence},
+    {"InferenceBoundingBoxResult", kChunkInferenceBoundingBoxResult},
 };
 inline constexpr size_t kNumChunks = std::size(kChunks);
+
+/*
+ * The simulated detector. For frame f of a w x h image it reports class
+ * f % 4 with confidence 0.5 + 0.1 * (f % 5), and f % 4 boxes; box k has
+ * shape k (rectangle, circle, rotated rectangle), class (f + k) % 4 and
+ * confidence 0.9 - 0.2 * k. The shapes sit at x = (2 f + k w / 3) % w,
+ * y = k h / 4 (clamped to 16 bits): a rectangle of w / 8 by h / 8 from there,
+ * a circle of radius min(w, h) / 16 around it, a rotated rectangle like the
+ * rectangle at (15 f) % 360 degrees.
+ */
+struct SimInference
+{
+    int64_t result = 0;
+    double confidence = 0;
+    std::vector<uint8_t> boxes;  // the bounding-box chunk's bytes, padded to a multiple of 4
+};
+inline constexpr size_t kMaxInferenceBoxes = 3;
+SimInference InferFrame(uint64_t frameId, size_t width, size_t height);
+// Bytes of a chunk's value block: 8, or the most the bounding boxes can take.
+size_t ChunkValueCapacity(uint32_t id);
 
 // ---- Settings: everything a user set stores ----
 
