@@ -83,14 +83,16 @@ int main(int argc, char** argv) {
   const transport::sim::SceneRenderer renderer(scene);
   std::vector<std::byte> frame(renderer.ImageBytes());
   uint64_t frameId = 0;
-  std::printf("scene_render_bayer8 %.6f\n", BestOf(repeats, [&] { renderer.Render(frameId++, frame.data()); }));
+  std::printf("scene_render_bayer8 %.6f\n",
+              BestOf(repeats, [&] { renderer.Render(frameId++, frame.data()); }));
   const internal::LosslessLayout layout{kWidth, kHeight, 1, 2, 16};
   std::vector<std::byte> payload(internal::LosslessBound(layout));
   std::printf("lossless_encode_bayer8 %.6f\n", BestOf(repeats, [&] {
                 payload.resize(internal::LosslessBound(layout));
                 payload.resize(internal::EncodeLossless(layout, frame.data(), payload.data()));
               }));
-  std::printf("lossless_ratio_bayer8 %.6f\n", static_cast<double>(payload.size()) / static_cast<double>(frame.size()));
+  std::printf("lossless_ratio_bayer8 %.6f\n",
+              static_cast<double>(payload.size()) / static_cast<double>(frame.size()));
   auto state = std::make_unique<detail::ImageState>();
   state->width = kWidth;
   state->height = kHeight;
