@@ -1,12 +1,16 @@
 // Conversion speed on a 1920x1200 frame: Bayer 8-bit to RGB8 (bilinear and
-// Malvar, one and two threads), Mono12p to Mono16, and memcpy of the Mono16
-// output for scale. Prints one "name seconds" line per figure (best of N runs).
+// Malvar, one and two threads), Mono12p to Mono16, decoding a losslessly
+// compressed Bayer frame of the simulated camera's scene (one and two
+// threads), rendering that scene, and memcpy of the Mono16 output for scale.
+// Prints one "name seconds" line per figure (best of N runs).
 //
 //   corvex_bench_convert [repeats]
 
 #include "Corvex/Image.h"
 #include "image/ImageState.h"
 #include "image/PixelFormatTable.h"
+#include "image/convert/LosslessCodec.h"
+#include "transport/sim/SceneRenderer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -70,6 +74,39 @@ int main(int argc, char** argv) {
                 }));
     std::printf("mono12p_mono16_t%u %.6f\n", threads,
                 BestOf(repeats, [&] { mono12p->Convert(PixelFormat_Mono16); }));
+  }
+  // The simulated camera's frame: rendered (noise and moving disc included), then coded as the camera codes it.
+  transport::sim::SceneSettings scene;
+  scene.format = &internal::GetPixelFormatInfo(PixelFormat_BayerRG8);
+  scene.sensorWidth = scene.width = kWidth;
+  scene.sensorHeight = scene.height = kHeight;
+  const transport::sim::SceneRenderer renderer(scene);
+  std::vector<std::byte> frame(renderer.ImageBytes());
+  uint64_t frameId = 0;
+  std::printf("scene_render_bayer8 %.6f\n",
+              BestOf(repeats, [&] { renderer.Render(frameId++, frame.data()); }));
+  const internal::LosslessLayout layout{kWidth, kHeight, 1, 2, 16};
+  std::vector<std::byte> payload(internal::LosslessBound(layout));
+  std::printf("lossless_encode_bayer8 %.6f\n", BestOf(repeats, [&] {
+                payload.resize(internal::LosslessBound(layout));
+                payload.resize(internal::EncodeLossless(layout, frame.data(), payload.data()));
+              }));
+  std::printf("lossless_ratio_bayer8 %.6f\n",
+              static_cast<double>(payload.size()) / static_cast<double>(frame.size()));
+  auto state = std::make_unique<internal::ImageState>();
+  state->width = kWidth;
+  state->height = kHeight;
+  state->pixelFormat = PixelFormat_BayerRG8;
+  state->stride = kWidth;
+  state->payloadType = PAYLOAD_TYPE_LOSSLESS_COMPRESSED;
+  state->compressed = true;
+  state->data = payload.data();
+  state->bufferSize = state->imageSize = payload.size();
+  const ImagePtr compressed(BasePtr<IImage>(new Image(std::move(state))));
+  for (unsigned threads : {1u, 2u}) {
+    Image::SetNumDecompressionThreads(threads);
+    std::printf("lossless_decode_bayer8_t%u %.6f\n", threads,
+                BestOf(repeats, [&] { compressed->Convert(PixelFormat_BayerRG8); }));
   }
   // memcpy into a fresh allocation, as a conversion writes into a new image.
   const size_t outBytes = kWidth * kHeight * 2;

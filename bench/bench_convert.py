@@ -6,7 +6,9 @@ the budgets name:
 
 - Bayer 8-bit -> RGB8, bilinear, one thread: SDK speed / OpenCV speed >= 1.0
 - Mono12p -> Mono16: SDK rate >= 0.5 x memcpy of the output
-- two threads / one thread >= 1.7 for demosaicing
+- two threads / one thread >= 1.7 for demosaicing, Mono12p -> Mono16 and
+  lossless decoding
+- rendering the simulated camera's scene well inside a 60 fps frame period
 
     .venv/bin/pip install -r bench/requirements.txt
     .venv/bin/python bench/bench_convert.py
@@ -60,7 +62,10 @@ def main():
     figures = sdk_figures(repeat)
     figures.update(opencv_figures(repeat))
     for name, seconds in figures.items():
-        print(f"{name:32s} {seconds * 1e3:8.3f} ms")
+        if name.startswith("lossless_ratio"):
+            print(f"{name:32s} {seconds:8.3f} (coded / raw bytes)")
+        else:
+            print(f"{name:32s} {seconds * 1e3:8.3f} ms")
     ratios = {
         "bilinear 1 thread vs OpenCV 1 thread": figures["opencv_bayer8_rgb8_t1"]
         / figures["bayer8_rgb8_bilinear_t1"],
@@ -72,6 +77,11 @@ def main():
         / figures["bayer8_rgb8_bilinear_t2"],
         "HQ linear 2 threads / 1 thread": figures["bayer8_rgb8_hq_linear_t1"]
         / figures["bayer8_rgb8_hq_linear_t2"],
+        "Mono12p->Mono16 2 threads / 1 thread": figures["mono12p_mono16_t1"]
+        / figures["mono12p_mono16_t2"],
+        "lossless decode 2 threads / 1 thread": figures["lossless_decode_bayer8_t1"]
+        / figures["lossless_decode_bayer8_t2"],
+        "60 fps frame period / scene render": (1 / 60) / figures["scene_render_bayer8"],
     }
     for name, ratio in ratios.items():
         print(f"{name:44s} {ratio:6.2f} x")

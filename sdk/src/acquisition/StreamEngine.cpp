@@ -417,6 +417,8 @@ ImagePtr StreamEngine::MakeImage(const std::shared_ptr<Pool>& pool, Slot& slot)
     state->bufferSize = slot.buffer.size;
     state->imageSize = info.imageSize;
     state->validPayloadSize = info.validPayloadSize;
+    state->compressed = info.payloadType == PAYLOAD_TYPE_LOSSLESS_COMPRESSED ||
+                        info.payloadType == PAYLOAD_TYPE_CHUNK_DATA_LOSSLESS_COMPRESSED;
     state->data = slot.buffer.data;
     state->lease.store(new Lease(shared_from_this(), pool, slot));
     ++m_inUse;
@@ -450,6 +452,7 @@ void StreamEngine::ShowChunks(GenApi::NodeMap& map, IImage& image) noexcept
         case PAYLOAD_TYPE_CHUNK_ONLY:
         case PAYLOAD_TYPE_EXTENDED_CHUNK:
         case PAYLOAD_TYPE_JPEG_EXTENDED_CHUNK:
+        case PAYLOAD_TYPE_CHUNK_DATA_LOSSLESS_COMPRESSED:
             if (image.GetImageStatus() != IMAGE_NO_ERROR)
                 break;
             if (auto parsed =

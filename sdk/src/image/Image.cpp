@@ -357,16 +357,10 @@ ImagePtr Image::Load(const char* pFilename)
 }
 void Image::Convert(ImagePtr destinationImage, PixelFormatEnums format, ColorProcessingAlgorithm colorAlgorithm) const
 {
-    if (!destinationImage)
-        CORVEX_THROW(CORVEX_ERR_INVALID_PARAMETER, "The destination image pointer is null.");
-    auto* destination = dynamic_cast<Image*>(destinationImage.get());
-    if (destination == nullptr)
-        CORVEX_THROW(CORVEX_ERR_INVALID_PARAMETER, "The destination must be an image made by the library.");
+    Image& destination = internal::CheckedDestination(destinationImage, "Convert");
     auto converted =
         internal::ConvertImage(*m_state, format, ResolveColorProcessing(colorAlgorithm), g_decompressionThreads.load());
-    // The destination's old pixels are replaced: a stream buffer it holds goes back now.
-    destination->Release();
-    internal::AdoptImage(destination->State(), std::move(converted));
+    internal::WriteResult(destination, *converted);
 }
 ImagePtr Image::Convert(PixelFormatEnums format, ColorProcessingAlgorithm colorAlgorithm) const
 {
@@ -374,13 +368,10 @@ ImagePtr Image::Convert(PixelFormatEnums format, ColorProcessingAlgorithm colorA
         internal::ConvertImage(*m_state, format, ResolveColorProcessing(colorAlgorithm), g_decompressionThreads.load());
     return ImagePtr(BasePtr<IImage>(new Image(std::move(converted))));
 }
-// ResetImage and DeepCopy give the image a fresh description and pixels made
-// the way Create makes them; a stream buffer the image still holds goes back
-// first.
+// ResetImage and DeepCopy: the image becomes one made the way Create makes it.
 void Image::ReplaceWith(const ImagePtr& made)
 {
-    Release();
-    internal::AdoptImage(*m_state, static_cast<Image*>(made.get())->State());
+    internal::WriteResult(*this, static_cast<Image*>(made.get())->State());
 }
 void Image::ResetImage(size_t width, size_t height, size_t offsetX, size_t offsetY, PixelFormatEnums pixelFormat)
 {
@@ -403,10 +394,7 @@ void Image::DeepCopy(const ImagePtr pSrcImage)
 {
     if (!pSrcImage)
         CORVEX_THROW(CORVEX_ERR_INVALID_PARAMETER, "Cannot copy from an empty image pointer.");
-    const ImagePtr copy = internal::files::CreateCopy(*pSrcImage.get());
-    if (const auto* source = dynamic_cast<const Image*>(pSrcImage.get()))
-        m_state->chunkData = source->State().chunkData;
-    ReplaceWith(copy);
+    ReplaceWith(internal::files::CreateCopy(*pSrcImage.get()));
 }
 void Image::Save(const char* pFilename, SIOption& option)
 {

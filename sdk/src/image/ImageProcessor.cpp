@@ -25,8 +25,8 @@ const Image& SourceImage(const ImagePtr& image)
     return *concrete;
 }
 
-// Puts a new image's state into destImage: into the image it holds, or into
-// a new image when it holds none.
+// Puts a new image's state into destImage: into the image it holds (see
+// internal::WriteResult), or into a new image when it holds none.
 void Deliver(std::unique_ptr<internal::ImageState> state, ImagePtr& destImage)
 {
     if (!destImage)
@@ -34,11 +34,7 @@ void Deliver(std::unique_ptr<internal::ImageState> state, ImagePtr& destImage)
         destImage = ImagePtr(BasePtr<IImage>(new Image(std::move(state))));
         return;
     }
-    auto* destination = dynamic_cast<Image*>(destImage.get());
-    if (destination == nullptr)
-        CORVEX_THROW(CORVEX_ERR_INVALID_PARAMETER, "The destination must be an image made by the library.");
-    destination->Release();
-    internal::AdoptImage(destination->State(), std::move(state));
+    internal::WriteResult(destImage, *state, "ImageProcessor");
 }
 
 ImagePtr FirstOf(const ImageList& list)

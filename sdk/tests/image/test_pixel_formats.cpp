@@ -1,5 +1,6 @@
 // The pixel-format table and the row packers: byte-exact layouts of every packing.
 
+#include "Corvex/Image.h"
 #include "image/PixelFormatTable.h"
 #include "image/convert/Pack.h"
 
@@ -167,3 +168,37 @@ TEST(ComponentPacking, FastUnpackersMatchTheGenericBitStream)
 }
 
 }  // namespace
+
+// Images of the polarised sensor formats describe their pixels like any other.
+TEST(PixelFormatTable, PolarisedImagesReportDepthAndChannels)
+{
+    struct Case
+    {
+        PixelFormatEnums format;
+        size_t bitsPerPixel, channels;
+        PixelFormatIntType intType;
+        float absoluteMax;
+    };
+    const Case cases[] = {
+        {PixelFormat_Polarized8, 8, 1, IntType_UINT8, 255},
+        {PixelFormat_Polarized10p, 10, 1, IntType_UINT10p, 1023},
+        {PixelFormat_Polarized12p, 12, 1, IntType_UINT12p, 4095},
+        {PixelFormat_Polarized16, 16, 1, IntType_UINT16, 65535},
+        {PixelFormat_BayerRGPolarized8, 8, 1, IntType_UINT8, 255},
+        {PixelFormat_BayerRGPolarized10p, 10, 1, IntType_UINT10p, 1023},
+        {PixelFormat_BayerRGPolarized12p, 12, 1, IntType_UINT12p, 4095},
+        {PixelFormat_BayerRGPolarized16, 16, 1, IntType_UINT16, 65535},
+    };
+    std::vector<uint8_t> pixels(8 * 4 * 2);
+    for (const auto& c : cases)
+    {
+        const ImagePtr image = Image::Create(8, 4, 0, 0, c.format, pixels.data());
+        SCOPED_TRACE(image->GetPixelFormatName().c_str());
+        EXPECT_EQ(image->GetBitsPerPixel(), c.bitsPerPixel);
+        EXPECT_EQ(image->GetNumChannels(), c.channels);
+        EXPECT_EQ(image->GetPixelFormatIntType(), c.intType);
+        EXPECT_EQ(image->GetStride(), (8 * c.bitsPerPixel + 7) / 8);
+        EXPECT_EQ(image->GetDataAbsoluteMax(), c.absoluteMax);
+        EXPECT_EQ(image->GetDataAbsoluteMin(), 0.0f);
+    }
+}

@@ -3,6 +3,7 @@
 #include "Internal.h"
 #include "image/PixelFormatTable.h"
 #include "image/convert/Demosaic.h"
+#include "image/convert/LosslessCodec.h"
 #include "image/convert/Pack.h"
 #include "image/convert/Parallel.h"
 
@@ -10,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -576,7 +578,7 @@ void ConvertPixels(const View& src, const Target& dst, ColorProcessingAlgorithm 
 }  // namespace
 
 std::unique_ptr<internal::ImageState> ConvertImage(const internal::ImageState& source, PixelFormatEnums destination,
-                                                   ColorProcessingAlgorithm algorithm, unsigned threads)
+                                                 ColorProcessingAlgorithm algorithm, unsigned threads)
 {
     const PixelFormatInfo* dstInfo = FindPixelFormat(destination);
     if (dstInfo == nullptr)
@@ -590,10 +592,15 @@ std::unique_ptr<internal::ImageState> ConvertImage(const internal::ImageState& s
     if (srcInfo == nullptr)
         Fail(CORVEX_ERR_IM_NOT_SUPPORTED,
              "Conversion to " + std::string(dstInfo->name) + " is not supported: the image's pixel format is unknown.");
-    if (source.compressed)
-        NotSupported(*srcInfo, *dstInfo, "the image is compressed.");
     if (algorithm == DEFAULT || algorithm < DEFAULT || algorithm > WEIGHTED_DIRECTIONAL_FILTER)
         Fail(CORVEX_ERR_INVALID_PARAMETER, "Unknown colour processing algorithm.");
+    if (source.compressed)
+    {
+        auto decoded = DecompressImage(source, threads);
+        if (destination == decoded->pixelFormat)
+            return decoded;
+        return ConvertImage(*decoded, destination, algorithm, threads);
+    }
 
     const size_t width = source.width;
     const size_t height = source.height;
@@ -633,6 +640,7 @@ std::unique_ptr<internal::ImageState> ConvertImage(const internal::ImageState& s
     result->timestamp = source.timestamp;
     result->chunkLayoutId = source.chunkLayoutId;
     result->status = source.status;
+    result->chunkData = source.chunkData;
     result->bufferSize = dstSize;
     result->imageSize = dstSize;
     result->validPayloadSize = dstSize;
@@ -642,38 +650,100 @@ std::unique_ptr<internal::ImageState> ConvertImage(const internal::ImageState& s
     return result;
 }
 
-void AdoptImage(internal::ImageState& target, std::unique_ptr<internal::ImageState> converted)
+std::unique_ptr<internal::ImageState> DecompressImage(const internal::ImageState& source, unsigned threads)
 {
-    AdoptImage(target, *converted);
+    if (source.released.load())
+        Fail(CORVEX_ERR_INVALID_BUFFER, "The image has been released; its buffer belongs to the stream again.");
+    const PixelFormatInfo* info = FindPixelFormat(source.pixelFormat);
+    if (info == nullptr || source.data == nullptr || source.width == 0 || source.height == 0)
+        Fail(CORVEX_ERR_IM_DECOMPRESSION, "The compressed image has no pixel format, geometry or payload to decode.");
+    const size_t rowBytes = RowBytes(*info, source.width);
+    if (rowBytes > std::numeric_limits<size_t>::max() / source.height)
+        Fail(CORVEX_ERR_IM_DECOMPRESSION, "The compressed image's geometry is too large.");
+    auto result = std::make_unique<internal::ImageState>();
+    const size_t size = rowBytes * source.height;
+    result->ownedData = std::make_unique_for_overwrite<std::byte[]>(size);
+    result->data = result->ownedData.get();
+    // The payload is the image's bytes (its buffer may be larger), never more than the buffer holds.
+    size_t payload = source.imageSize != 0 ? source.imageSize : source.bufferSize;
+    if (source.bufferSize != 0)
+        payload = std::min(payload, source.bufferSize);
+    DecodeLossless(source.data, payload, rowBytes, source.height, result->data, std::max(1u, threads));
+
+    result->width = source.width;
+    result->height = source.height;
+    result->offsetX = source.offsetX;
+    result->offsetY = source.offsetY;
+    result->stride = rowBytes;
+    result->pixelFormat = source.pixelFormat;
+    result->tlPixelFormat = source.tlPixelFormat;
+    result->tlPixelFormatNamespace = source.tlPixelFormatNamespace;
+    switch (source.payloadType)
+    {
+    case PAYLOAD_TYPE_LOSSLESS_COMPRESSED: result->payloadType = PAYLOAD_TYPE_IMAGE; break;
+    case PAYLOAD_TYPE_CHUNK_DATA_LOSSLESS_COMPRESSED: result->payloadType = PAYLOAD_TYPE_EXTENDED_CHUNK; break;
+    default: result->payloadType = source.payloadType; break;
+    }
+    result->id = source.id;
+    result->streamIndex = source.streamIndex;
+    result->frameID = source.frameID;
+    result->timestamp = source.timestamp;
+    result->chunkLayoutId = source.chunkLayoutId;
+    result->status = source.status;
+    result->chunkData = source.chunkData;
+    result->bufferSize = result->imageSize = result->validPayloadSize = size;
+    result->colorProcessing = source.colorProcessing;
+    return result;
 }
 
-void AdoptImage(internal::ImageState& target, internal::ImageState& c)
+void WriteResult(Image& destination, internal::ImageState& result)
 {
-    target.width = c.width;
-    target.height = c.height;
-    target.offsetX = c.offsetX;
-    target.offsetY = c.offsetY;
-    target.paddingX = 0;
-    target.paddingY = 0;
-    target.stride = c.stride;
-    target.pixelFormat = c.pixelFormat;
-    target.tlPixelFormat = c.tlPixelFormat;
-    target.tlPixelFormatNamespace = c.tlPixelFormatNamespace;
-    target.payloadType = c.payloadType;
-    target.id = c.id;
-    target.streamIndex = c.streamIndex;
-    target.frameID = c.frameID;
-    target.timestamp = c.timestamp;
-    target.chunkLayoutId = c.chunkLayoutId;
-    target.status = c.status;
-    target.bufferSize = c.bufferSize;
-    target.imageSize = c.imageSize;
-    target.validPayloadSize = c.validPayloadSize;
-    target.compressed = false;
-    target.colorProcessing = c.colorProcessing;
-    target.ownedData = std::move(c.ownedData);
+    destination.Release();
+    internal::ImageState& target = destination.State();
+    target.width = result.width;
+    target.height = result.height;
+    target.offsetX = result.offsetX;
+    target.offsetY = result.offsetY;
+    target.paddingX = result.paddingX;
+    target.paddingY = result.paddingY;
+    target.stride = result.stride;
+    target.pixelFormat = result.pixelFormat;
+    target.tlPixelFormat = result.tlPixelFormat;
+    target.tlPixelFormatNamespace = result.tlPixelFormatNamespace;
+    target.payloadType = result.payloadType;
+    target.id = result.id;
+    target.streamIndex = result.streamIndex;
+    target.frameID = result.frameID;
+    target.timestamp = result.timestamp;
+    target.chunkLayoutId = result.chunkLayoutId;
+    target.status = result.status;
+    target.bufferSize = result.bufferSize;
+    target.imageSize = result.imageSize;
+    target.validPayloadSize = result.validPayloadSize;
+    target.compressed = result.compressed;
+    target.colorProcessing = result.colorProcessing;
+    target.chunkData = std::move(result.chunkData);
+    target.privateData = result.privateData;
+    target.ownedData = std::move(result.ownedData);
     target.data = target.ownedData.get();
     target.released.store(false);
+    result.data = nullptr;
+}
+
+Image& CheckedDestination(const ImagePtr& destination, const char* operation)
+{
+    if (!destination)
+        Fail(CORVEX_ERR_INVALID_PARAMETER, std::string(operation) + ": the destination image pointer is null.");
+    auto* image = dynamic_cast<Image*>(destination.get());
+    if (image == nullptr)
+        Fail(CORVEX_ERR_INVALID_PARAMETER,
+             std::string(operation) + ": the destination must be an image made by the library.");
+    return *image;
+}
+
+void WriteResult(const ImagePtr& destination, internal::ImageState& result, const char* operation)
+{
+    WriteResult(CheckedDestination(destination, operation), result);
 }
 
 }  // namespace Corvex::internal

@@ -1,6 +1,8 @@
 #include "image/files/ImageFiles.h"
 
 #include "Internal.h"
+#include "image/ImageState.h"
+#include "image/convert/Convert.h"
 #include "image/files/Codecs.h"
 
 #include <algorithm>
@@ -228,6 +230,14 @@ void SaveImage(const IImage& image, const char* path, const SaveRequest& request
     }
     else if (Extension(path) == ".j2k" || Extension(path) == ".j2c")
         kind.codestream = true;
+    // Files hold pixels: a compressed camera payload is decoded first.
+    if (const auto* own = dynamic_cast<const Image*>(&image); own != nullptr && own->IsCompressed())
+    {
+        const ImagePtr decoded(
+            BasePtr<IImage>(new Image(DecompressImage(own->State(), Image::GetNumDecompressionThreads()))));
+        WriteFile(path, Encode(*decoded.get(), resolved, kind));
+        return;
+    }
     WriteFile(path, Encode(image, resolved, kind));
 }
 

@@ -2,6 +2,7 @@
 
 #include "Internal.h"
 #include "image/ImageState.h"
+#include "image/convert/Convert.h"
 
 #include <limits>
 #include <string>
@@ -27,6 +28,10 @@ ComponentView ViewComponents(const IImage& image, const char* operation, bool al
     if (info == nullptr)
         Fail(CORVEX_ERR_IM_NOT_SUPPORTED, std::string(operation) + " does not support pixel format " +
                                               std::string(image.GetPixelFormatName().c_str()) + ".");
+    if (image.IsCompressed())
+        Fail(CORVEX_ERR_IM_NOT_SUPPORTED, std::string(operation) +
+                                              " needs the pixels of a compressed image; convert it first (Convert "
+                                              "decompresses it).");
     const size_t componentBits = info->bitsPerPixel / info->channels;
     const bool wholeBytes = info->bitsPerPixel % info->channels == 0 && (componentBits == 8 || componentBits == 16);
     const bool isSigned = info->intType == IntType_INT8 || info->intType == IntType_INT16;
@@ -83,6 +88,9 @@ ImagePtr NewImage(const IImage& origin, size_t width, size_t height, PixelFormat
     state->tlPixelFormat = info.pfnc;
     state->tlPixelFormatNamespace = CORVEX_PIXELFORMAT_NAMESPACE_PFNC_32BIT;
     state->payloadType = PAYLOAD_TYPE_IMAGE;
+    // The result describes the origin's frame, as a conversion does.
+    state->id = origin.GetID();
+    state->streamIndex = origin.GetStreamIndex();
     state->frameID = origin.GetFrameID();
     state->timestamp = origin.GetTimeStamp();
     if (const auto* image = dynamic_cast<const Image*>(&origin))
@@ -105,38 +113,7 @@ std::byte* MutablePixels(const ImagePtr& image) noexcept
 
 void AssignToDestination(ImagePtr& destination, const ImagePtr& result, const char* operation)
 {
-    if (!destination.IsValid())
-        Fail(CORVEX_ERR_INVALID_PARAMETER, std::string(operation) + ": the destination image pointer is null.");
-    auto* target = dynamic_cast<Image*>(destination.get());
-    if (target == nullptr)
-        Fail(CORVEX_ERR_INVALID_PARAMETER,
-             std::string(operation) + ": the destination is not an image of this library.");
-    internal::ImageState& to = target->State();
-    internal::ImageState& from = static_cast<Image*>(result.get())->State();
-    to.width = from.width;
-    to.height = from.height;
-    to.offsetX = from.offsetX;
-    to.offsetY = from.offsetY;
-    to.paddingX = 0;
-    to.paddingY = 0;
-    to.stride = from.stride;
-    to.pixelFormat = from.pixelFormat;
-    to.tlPixelFormat = from.tlPixelFormat;
-    to.tlPixelFormatNamespace = from.tlPixelFormatNamespace;
-    to.payloadType = from.payloadType;
-    to.frameID = from.frameID;
-    to.timestamp = from.timestamp;
-    to.status = IMAGE_NO_ERROR;
-    to.bufferSize = from.bufferSize;
-    to.imageSize = from.imageSize;
-    to.validPayloadSize = from.validPayloadSize;
-    to.compressed = false;
-    to.chunkData = from.chunkData;
-    // The destination's own pixels now; a stream buffer it may hold still goes back on Release.
-    to.ownedData = std::move(from.ownedData);
-    to.data = to.ownedData.get();
-    from.data = nullptr;
-    to.released.store(false);
+    WriteResult(destination, static_cast<Image*>(result.get())->State(), operation);
 }
 
 }  // namespace Corvex::internal

@@ -55,8 +55,8 @@ ImagePtr NewImage(const IImage& origin, size_t width, size_t height, PixelFormat
 // The writable pixels and stride of an image made by NewImage.
 std::byte* MutablePixels(const ImagePtr& image) noexcept;
 
-// Replaces destination's content (geometry, format, pixels, frame data) with
-// result's. Destination must be a valid image of this library.
+// Writes result into destination by the library's one rule for destination
+// forms (internal::WriteResult); result is left empty.
 void AssignToDestination(ImagePtr& destination, const ImagePtr& result, const char* operation);
 
 }  // namespace Corvex::internal

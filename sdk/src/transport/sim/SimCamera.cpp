@@ -5,6 +5,8 @@
 
 #include "Internal.h"
 #include "image/PixelFormatTable.h"
+#include "image/convert/LosslessCodec.h"
+#include "transport/sim/SceneRenderer.h"
 
 #include <cxxabi.h>
 #include <algorithm>
@@ -56,6 +58,27 @@ void PackRow(const internal::PixelFormatInfo& fmt, const uint16_t* values, size_
     }
 }
 
+// How the camera codes a frame in ImageCompressionMode Lossless: 16-bit
+// containers as 16-bit samples, everything else as bytes; each sample is
+// predicted from the nearest one of the same colour (packed formats: the
+// bytes of the next whole pixel pair or quad); up to 16 strips.
+internal::LosslessLayout CompressionLayout(const internal::PixelFormatInfo& fmt, size_t width, size_t height)
+{
+    internal::LosslessLayout layout;
+    layout.rowBytes = internal::RowBytes(fmt, width);
+    layout.rows = height;
+    const bool bayer = fmt.layout == internal::PixelLayout::Bayer;
+    if (fmt.packing == internal::Packing::None)
+    {
+        layout.sampleBytes = fmt.bitsPerPixel == 16 ? 2 : 1;
+        layout.distance = bayer ? 2 : 1;
+    }
+    else
+        layout.distance = fmt.bitsPerPixel == 12 ? 3 : 5;
+    layout.strips = static_cast<unsigned>(std::clamp<size_t>(height / 32, 1, 16));
+    return layout;
+}
+
 }  // namespace
 
 // Precomputed rendering for one set of settings.
@@ -67,7 +90,11 @@ struct SimCamera::Plan
     bool reverseY = false;
     int64_t testPattern = 0;
     int shiftPerFrame = 2;
-    std::vector<std::byte> rows;  // kPhases rows of rowBytes
+    std::unique_ptr<SceneRenderer> scene;  // TestPattern Off
+    std::vector<std::byte> rows;           // the test patterns: kPhases rows of rowBytes
+    bool compressed = false;               // ImageCompressionMode Lossless
+    internal::LosslessLayout codec;
+    mutable std::vector<std::byte> raw;  // the frame before coding; used by the generator thread only
     bool chunks = false;
     std::array<bool, kNumChunks> chunkEnable{};
     double exposure = 0, gain = 0, blackLevel = 0;
@@ -443,7 +470,11 @@ size_t SimCamera::PayloadSizeNoLock() const
 {
     const auto& s = *m_settings;
     const auto& fmt = *internal::FindPixelFormatByPfnc(static_cast<uint64_t>(s.pixelFormat));
-    size_t size = internal::RowBytes(fmt, static_cast<size_t>(s.width)) * static_cast<size_t>(s.height);
+    const auto width = static_cast<size_t>(s.width);
+    const auto height = static_cast<size_t>(s.height);
+    // A compressed frame is never larger than the bound: the host's buffers take the worst case.
+    size_t size = s.compressionMode == 1 ? internal::LosslessBound(CompressionLayout(fmt, width, height))
+                                         : internal::RowBytes(fmt, width) * height;
     if (s.chunkModeActive)
     {
         size += 8;  // image trailer
@@ -603,7 +634,7 @@ void SimCamera::LineEdge(int line, bool rising)
         Trigger(selector, "line");
 }
 
-std::unique_ptr<SimCamera::Plan> SimCamera::MakePlanNoLock() const
+std::unique_ptr<SimCamera::Plan> SimCamera::MakePlanNoLock(const Plan* previous) const
 {
     const auto& s = *m_settings;
     auto plan = std::make_unique<Plan>();
@@ -614,6 +645,12 @@ std::unique_ptr<SimCamera::Plan> SimCamera::MakePlanNoLock() const
     plan->offsetY = static_cast<size_t>(s.offsetY);
     plan->rowBytes = internal::RowBytes(*plan->fmt, plan->width);
     plan->imageSize = plan->rowBytes * plan->height;
+    plan->compressed = s.compressionMode == 1;
+    if (plan->compressed)
+    {
+        plan->codec = CompressionLayout(*plan->fmt, plan->width, plan->height);
+        plan->raw.resize(plan->imageSize);
+    }
     plan->payloadSize = PayloadSizeNoLock();
     plan->reverseY = s.reverseY;
     plan->testPattern = s.testPattern;
@@ -626,44 +663,44 @@ std::unique_ptr<SimCamera::Plan> SimCamera::MakePlanNoLock() const
     for (size_t i = 0; i < kNumChunks; ++i)
         plan->chunkLayoutId |= uint64_t{s.chunkModeActive && s.chunkEnable[i]} << i;
 
-    const unsigned bits = plan->fmt->bitsPerComponent;
-    const double maxCode = static_cast<double>((1u << bits) - 1);
-    const double k = s.exposureTime / kReferenceExposure * std::pow(10.0, s.gain / 20.0);
-    const bool bayer = plan->fmt->layout == internal::PixelLayout::Bayer;
+    if (s.testPattern == 0)
+    {
+        SceneSettings scene;
+        scene.format = plan->fmt;
+        scene.sensorWidth = m_model.sensorWidth;
+        scene.sensorHeight = m_model.sensorHeight;
+        scene.width = plan->width;
+        scene.height = plan->height;
+        scene.offsetX = plan->offsetX;
+        scene.offsetY = plan->offsetY;
+        scene.scaleX = static_cast<size_t>(s.binH * s.decH);
+        scene.scaleY = static_cast<size_t>(s.binV * s.decV);
+        scene.reverseX = s.reverseX;
+        scene.reverseY = s.reverseY;
+        scene.relativeExposure = s.exposureTime / kReferenceExposure;
+        scene.gainDb = s.gain;
+        scene.blackLevelPercent = s.blackLevel;
+        scene.balanceRatio = s.balanceRatio;
+        scene.gamma = s.gamma;
+        scene.gammaEnable = s.gammaEnable;
+        scene.lut = s.lutEnable ? &s.lut : nullptr;
+        scene.seed = std::stoull(m_model.serialNumber.empty() ? "0" : m_model.serialNumber);
+        plan->scene = std::make_unique<SceneRenderer>(scene, previous != nullptr ? previous->scene.get() : nullptr);
+        return plan;
+    }
+
+    // The test patterns: a ramp moving one pixel per frame, or a fixed one.
+    const double maxCode = static_cast<double>((1u << plan->fmt->bitsPerComponent) - 1);
     std::vector<uint16_t> values(plan->width);
     plan->rows.resize(kPhases * plan->rowBytes);
     for (int p = 0; p < kPhases; ++p)
     {
-        const bool oddRow = (p & 1) != 0;
         for (size_t x = 0; x < plan->width; ++x)
         {
             const size_t sx = plan->offsetX + (s.reverseX ? plan->width - 1 - x : x);
-            double v;
-            if (s.testPattern == 1)
-                v = static_cast<double>((sx + static_cast<size_t>(p)) & 255) / 255.0;
-            else if (s.testPattern == 2)
-                v = static_cast<double>(x) / static_cast<double>(std::max<size_t>(plan->width - 1, 1));
-            else
-            {
-                // A ramp over 0.1 .. 0.9 of reflectance; red and blue reflect less than green.
-                const double reflectance =
-                    0.1 + 0.8 * static_cast<double>((sx / 2 + static_cast<size_t>(p)) & 255) / 255.0;
-                double channel = 1.0;
-                if (bayer)
-                {
-                    const bool oddCol = (x & 1) != 0;
-                    if (!oddRow && !oddCol)
-                        channel = 0.8 * s.balanceRatio[0];  // R
-                    else if (oddRow && oddCol)
-                        channel = 0.6 * s.balanceRatio[1];  // B
-                }
-                v = s.blackLevel / 100.0 + reflectance * k * channel;
-                v = std::clamp(v, 0.0, 1.0);
-                if (s.gammaEnable)
-                    v = std::pow(v, s.gamma);
-                if (s.lutEnable)
-                    v = static_cast<double>(s.lut[static_cast<size_t>(std::lround(v * 255.0))]) / 255.0;
-            }
+            const double v = s.testPattern == 1
+                                 ? static_cast<double>((sx + static_cast<size_t>(p)) & 255) / 255.0
+                                 : static_cast<double>(x) / static_cast<double>(std::max<size_t>(plan->width - 1, 1));
             values[x] = static_cast<uint16_t>(std::lround(std::clamp(v, 0.0, 1.0) * maxCode));
         }
         PackRow(*plan->fmt, values.data(), values.size(), plan->rows.data() + static_cast<size_t>(p) * plan->rowBytes);
@@ -675,17 +712,21 @@ void SimCamera::RenderFrame(const Plan& plan, uint64_t frameId, uint64_t timesta
                             FrameInfo& info)
 {
     std::byte* out = buffer.data;
-    for (size_t y = 0; y < plan.height; ++y)
+    std::byte* pixels = plan.compressed ? plan.raw.data() : out;
+    if (plan.scene)
+        plan.scene->Render(frameId, pixels);
+    for (size_t y = 0; y < plan.height && !plan.scene; ++y)
     {
         const size_t phase = (y + plan.offsetY + static_cast<size_t>(plan.shiftPerFrame) * frameId) % kPhases;
         const size_t row = plan.reverseY ? plan.height - 1 - y : y;
-        std::memcpy(out + row * plan.rowBytes, plan.rows.data() + phase * plan.rowBytes, plan.rowBytes);
+        std::memcpy(pixels + row * plan.rowBytes, plan.rows.data() + phase * plan.rowBytes, plan.rowBytes);
     }
-    size_t size = plan.imageSize;
+    const size_t imageSize = plan.compressed ? internal::EncodeLossless(plan.codec, pixels, out) : plan.imageSize;
+    size_t size = imageSize;
     if (plan.chunks)
     {
         PutBE32(out + size, kChunkImage);
-        PutBE32(out + size + 4, static_cast<uint32_t>(plan.imageSize));
+        PutBE32(out + size + 4, static_cast<uint32_t>(imageSize));
         size += 8;
         std::optional<SimInference> inference;
         for (size_t i = 1; i < kNumChunks; ++i)
@@ -742,8 +783,11 @@ void SimCamera::RenderFrame(const Plan& plan, uint64_t frameId, uint64_t timesta
     info.paddingX = 0;
     info.pixelFormat = plan.fmt->pfnc;
     info.pixelFormatNamespace = CORVEX_PIXELFORMAT_NAMESPACE_PFNC_32BIT;
-    info.payloadType = plan.chunks ? PAYLOAD_TYPE_EXTENDED_CHUNK : PAYLOAD_TYPE_IMAGE;
-    info.imageSize = plan.imageSize;
+    if (plan.compressed)
+        info.payloadType = plan.chunks ? PAYLOAD_TYPE_CHUNK_DATA_LOSSLESS_COMPRESSED : PAYLOAD_TYPE_LOSSLESS_COMPRESSED;
+    else
+        info.payloadType = plan.chunks ? PAYLOAD_TYPE_EXTENDED_CHUNK : PAYLOAD_TYPE_IMAGE;
+    info.imageSize = imageSize;
     info.validPayloadSize = size;
     info.status = IMAGE_NO_ERROR;
     info.chunkLayoutId = plan.chunkLayoutId;
@@ -872,7 +916,7 @@ void SimCamera::GeneratorLoop(uint64_t epoch)
                 ApplyAutoNoLock();
             if (!plan || planGeneration != m_generation)
             {
-                plan = MakePlanNoLock();
+                plan = MakePlanNoLock(plan.get());
                 planGeneration = m_generation;
             }
             frameId = m_nextFrameId++;

@@ -5,10 +5,13 @@
  *
  * Its register space and GenICam description come from one RegisterMap, so
  * every standard feature it offers is a register whose writes have effects.
- * While acquisition runs, a thread of its own renders a moving test scene
- * (a diagonal ramp travelling two pixels per frame) whose brightness follows
- * ExposureTime, Gain, BlackLevel, Gamma, the LUT and, for the colour model,
- * the white-balance ratios, and fills the host buffers the stream hands it.
+ * While acquisition runs, a thread of its own renders a scene (a colour
+ * chart, a zone plate and a moving disc; see SceneRenderer.h) through a
+ * sensor model whose brightness and noise follow ExposureTime, Gain,
+ * BlackLevel, Gamma, the LUT and, for the colour model, the white-balance
+ * ratios, and fills the host buffers the stream hands it. TestPattern
+ * Increment and SensorTestPattern replace the scene by a moving and a fixed
+ * ramp.
  * Frame IDs count from 0 at each AcquisitionStart; timestamps are device
  * time in nanoseconds since power-up (or TimestampReset).
  *
@@ -155,7 +158,8 @@ private:
     void Trigger(int selector, const char* origin);
     void LineEdge(int line, bool rising);
     void GeneratorLoop(uint64_t epoch);
-    std::unique_ptr<Plan> MakePlanNoLock() const;
+    // Reuses what it can of the previous plan (the scene, when the geometry is the same).
+    std::unique_ptr<Plan> MakePlanNoLock(const Plan* previous) const;
     void RenderFrame(const Plan& plan, uint64_t frameId, uint64_t timestamp, StreamBuffer& buffer, FrameInfo& info);
     void SendEvent(uint64_t id, const char* name, uint64_t frameId, uint64_t extra, uint64_t timestamp);
     uint64_t NowNoLock() const;

@@ -104,6 +104,7 @@ struct SimCamera::Settings
     int64_t binH = 1, binV = 1, decH = 1, decV = 1;
     bool reverseX = false, reverseY = false;
     int64_t testPattern = 0;
+    int64_t compressionMode = 0;  // ImageCompressionMode: 0 Off, 1 Lossless
     int64_t acquisitionMode = 0, frameCount = 10;
     bool frameRateEnable = true;
     double frameRate = 60.0;

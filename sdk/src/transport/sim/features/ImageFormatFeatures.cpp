@@ -37,7 +37,8 @@ void SimCamera::AddImageFormatControl(RegisterMap& r)
                                       "DecimationVertical",
                                       "ReverseX",
                                       "ReverseY",
-                                      "TestPattern"});
+                                      "TestPattern",
+                                      "ImageCompressionMode"});
     r.Integer("SensorWidth", kReadOnly, ConstantInt(static_cast<int64_t>(m_model.sensorWidth)));
     r.Integer("SensorHeight", kReadOnly, ConstantInt(static_cast<int64_t>(m_model.sensorHeight)));
     r.Integer("WidthMax", kReadOnly, [this] {
@@ -142,6 +143,10 @@ void SimCamera::AddImageFormatControl(RegisterMap& r)
     AddBoolean(r, "ReverseY", kReadWrite, &Settings::reverseY);
     r.Enumeration("TestPattern", kReadWrite, {{"Off", 0}, {"Increment", 1}, {"SensorTestPattern", 2}},
                   Getter(&Settings::testPattern), Setter(Setting<int64_t>{&Settings::testPattern, 0, 2}));
+    // Lossless: frames travel coded (see image/convert/LosslessCodec.h); images report IsCompressed
+    // and Convert decodes them.
+    r.Enumeration("ImageCompressionMode", kLockable, {{"Off", 0}, {"Lossless", 1}}, Getter(&Settings::compressionMode),
+                  Setter(Setting<int64_t>{&Settings::compressionMode, 0, 1}));
 }
 
 }  // namespace Corvex::transport::sim
