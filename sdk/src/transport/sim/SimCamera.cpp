@@ -2,6 +2,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 #include "transport/sim/SimCameraSettings.h"
+#include "transport/sim/features/FileAccess.h"
 
 #include "Internal.h"
 #include "image/PixelFormatTable.h"
@@ -226,7 +227,7 @@ void SimCamera::BuildRegisters()
     // One category per feature group, each group built by its own Add...Control (features/).
     r.Category("Root", {"DeviceControl", "ImageFormatControl", "AcquisitionControl", "AnalogControl", "LUTControl",
                         "DigitalIOControl", "CounterAndTimerControl", "ActionControl", "EventControl",
-                        "ChunkDataControl", "UserSetControl", "TransportLayerControl"});
+                        "ChunkDataControl", "UserSetControl", "TransportLayerControl", "FileAccessControl"});
     AddDeviceControl(r);
     AddImageFormatControl(r);
     AddAcquisitionControl(r);
@@ -236,6 +237,7 @@ void SimCamera::BuildRegisters()
     AddChunkDataControl(r);
     AddUserSetControl(r);
     AddTransportLayerControl(r);
+    AddFileAccessControl(r);
 
     const auto info = GetInfo();
     m_xml = r.Xml(info.modelName, info.vendorName, "Simulated camera " + m_model.serialNumber);
@@ -252,7 +254,6 @@ DeviceInfo SimCamera::GetInfo() const
     info.modelName = std::string("Corvex Virtual ") + (m_model.color ? "C" : "M") +
                      std::to_string(m_model.sensorWidth) + "x" + std::to_string(m_model.sensorHeight);
     info.version = "1.0";
-    info.firmwareVersion = "2.7.0.128";
     info.driverVersion = "2.7.0.128";
     {
         std::lock_guard lock(m_mutex);
@@ -260,6 +261,7 @@ DeviceInfo SimCamera::GetInfo() const
         info.ipAddress = m_ipAddress;
         info.subnetMask = m_subnetMask;
         info.gateway = m_gateway;
+        info.firmwareVersion = m_firmwareVersion;
     }
     info.displayName = info.vendorName + " " + info.modelName + " (" + info.serialNumber + ")";
     info.type = DeviceType_GigEVision;
@@ -293,6 +295,7 @@ void SimCamera::Close()
     std::lock_guard lock(m_mutex);
     m_open = false;
     m_tlParamsLocked = false;
+    m_files->CloseAll();  // a transfer left open is abandoned
 }
 
 bool SimCamera::IsOpen() const
@@ -393,6 +396,7 @@ void SimCamera::ForceIP(uint32_t ipAddress, uint32_t subnetMask, uint32_t gatewa
 
 void SimCamera::Disconnect()
 {
+    CancelFirmwareReset();  // an unplugged camera does not come back by itself
     m_connected.store(false);
     StopAcquisition(true);
 }

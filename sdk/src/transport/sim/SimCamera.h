@@ -45,6 +45,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -58,6 +59,7 @@ struct CameraModel
     size_t sensorHeight = 1200;
     std::string serialNumber;
     std::string deviceId;
+    std::string firmwareVersion = "2.7.0.128";  // what the camera runs at power-up
 };
 
 // Chunk IDs written into the payload trailer.
@@ -108,6 +110,12 @@ public:
     // Unplugs the camera: acquisition ends and every later call fails.
     void Disconnect();
 
+    // Told when the camera leaves (false) and comes back (true) by itself: the
+    // reset that installs new firmware. Set before the camera is shared.
+    using PresenceListener = std::function<void(bool present)>;
+    void SetPresenceListener(PresenceListener listener) { m_presenceListener = std::move(listener); }
+    std::string FirmwareVersion() const;
+
     const RegisterMap& Registers() const { return *m_registers; }
     // Convenience for tests and tools: integer/float register of a feature.
     int64_t ReadInt(const std::string& feature);
@@ -137,6 +145,7 @@ private:
     void AddChunkDataControl(RegisterMap& r);
     void AddUserSetControl(RegisterMap& r);
     void AddTransportLayerControl(RegisterMap& r);
+    void AddFileAccessControl(RegisterMap& r);
     // A feature over one stored setting (see Setting in SimCameraSettings.h).
     template <class T>
     std::function<T()> Getter(T Settings::*field);
@@ -165,6 +174,11 @@ private:
     uint64_t NowNoLock() const;
     void ApplyAutoNoLock();
     void LoadUserSetNoLock(int set);
+    // File access (features/FileAccessFeatures.cpp).
+    struct FileAccess;
+    void ExecuteFileOperationNoLock(const DeviceInfo& identity);
+    void ResetWithFirmware(std::stop_token stop, std::string version);
+    void CancelFirmwareReset();
 
     const CameraModel m_model;
     std::unique_ptr<RegisterMap> m_registers;
@@ -218,6 +232,11 @@ private:
     std::condition_variable m_eventCv;
     IDeviceEventSink* m_eventSink = nullptr;
     std::vector<std::thread::id> m_eventCallers;  // one entry per call in progress
+
+    std::string m_firmwareVersion = m_model.firmwareVersion;  // under m_mutex
+    PresenceListener m_presenceListener;
+    // Last member: destroyed first, so a pending firmware reset ends while the camera is whole.
+    std::unique_ptr<FileAccess> m_files;
 };
 
 }  // namespace Corvex::transport::sim

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 
 namespace Corvex::transport::sim
@@ -78,6 +79,7 @@ SimInterface::SimInterface(SimProducer& producer, std::string id, std::string di
         model.serialNumber = producer.NextSerialNumber();
         model.deviceId = "VCAM-" + model.serialNumber;
         m_present.push_back(std::make_shared<SimCamera>(model));
+        Announce(*m_present.back());
     }
     m_listed.assign(m_present.begin(), m_present.end());
 }
@@ -91,7 +93,9 @@ std::vector<std::shared_ptr<IDevice>> SimInterface::GetDevices() const
 bool SimInterface::UpdateDevices()
 {
     std::lock_guard lock(m_mutex);
-    std::vector<std::shared_ptr<IDevice>> now(m_present.begin(), m_present.end());
+    std::vector<std::shared_ptr<IDevice>> now;
+    // A camera resetting after a firmware update is away until it is back.
+    std::ranges::copy_if(m_present, std::back_inserter(now), [](const auto& c) { return c->IsConnected(); });
     const bool changed = now != m_listed;
     m_listed = std::move(now);
     return changed;
@@ -102,12 +106,22 @@ std::shared_ptr<SimCamera> SimInterface::Plug(CameraModel model)
     model.serialNumber = m_producer.NextSerialNumber();
     model.deviceId = "VCAM-" + model.serialNumber;
     auto camera = std::make_shared<SimCamera>(model);
+    Announce(*camera);
     {
         std::lock_guard lock(m_mutex);
         m_present.push_back(camera);
     }
     m_producer.Notify({TopologyChange::DeviceArrived, m_id, model.deviceId, model.serialNumber});
     return camera;
+}
+
+void SimInterface::Announce(SimCamera& camera)
+{
+    // The camera outlives neither this interface nor the producer, which own it.
+    const auto info = camera.GetInfo();
+    camera.SetPresenceListener([this, id = info.id, serial = info.serialNumber](bool present) {
+        m_producer.Notify({present ? TopologyChange::DeviceArrived : TopologyChange::DeviceRemoved, m_id, id, serial});
+    });
 }
 
 bool SimInterface::Unplug(const std::string& serialNumber)

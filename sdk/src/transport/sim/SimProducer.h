@@ -57,6 +57,9 @@ public:
     bool Unplug(const std::string& serialNumber);
 
 private:
+    // Lets the camera report that it left and came back by itself (a reset).
+    void Announce(SimCamera& camera);
+
     SimProducer& m_producer;
     const std::string m_id;
     const std::string m_displayName;

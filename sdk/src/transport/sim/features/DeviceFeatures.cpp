@@ -52,7 +52,7 @@ void SimCamera::AddDeviceControl(RegisterMap& r)
     r.String("DeviceFamilyName", kReadOnly, 32, ConstantText("Corvex Virtual"));
     r.String("DeviceManufacturerInfo", kReadOnly, 48, ConstantText("Simulated camera of the Corvex SDK"));
     r.String("DeviceVersion", kReadOnly, 32, ConstantText(info.version));
-    r.String("DeviceFirmwareVersion", kReadOnly, 32, ConstantText(info.firmwareVersion));
+    r.String("DeviceFirmwareVersion", kReadOnly, 32, [this] { return FirmwareVersion(); });
     r.String("DeviceSerialNumber", kReadOnly, 16, ConstantText(m_model.serialNumber));
     r.String("DeviceID", kReadOnly, 32, ConstantText(m_model.deviceId));
     r.String(
