@@ -420,6 +420,19 @@ def test_heatmap_settings_are_read_through_pointer_objects(heatmap_settings):
             "of type 'unsigned int &'",
         ),
         (
+            lambda: Heatmap.GetHeatmapColorGradient(None, None),
+            ValueError,
+            "invalid null reference in method 'ImageUtilityHeatmap_GetHeatmapColorGradient', "
+            "argument 1 of type 'Corvex::ImageUtilityHeatmap::HeatmapColor &'",
+        ),
+        (
+            # colours are written into slots: ints would lose the answer
+            lambda: Heatmap.GetHeatmapColorGradient(1, 7),
+            TypeError,
+            "in method 'ImageUtilityHeatmap_GetHeatmapColorGradient', argument 1 of type "
+            "'Corvex::ImageUtilityHeatmap::HeatmapColor &'",
+        ),
+        (
             lambda: Heatmap.SetHeatmapRange(-1, 50),
             OverflowError,
             "in method 'ImageUtilityHeatmap_SetHeatmapRange', argument 1 of type 'unsigned int'",
@@ -431,7 +444,7 @@ def test_heatmap_settings_are_read_through_pointer_objects(heatmap_settings):
             "'Corvex::ImageUtilityHeatmap::HeatmapColor'",
         ),
     ],
-    ids=["null-range", "negative-range", "text-colour"],
+    ids=["null-range", "null-gradient", "int-gradient", "negative-range", "text-colour"],
 )
 def test_heatmap_argument_errors(call, error, message):
     with pytest.raises(error) as info:
