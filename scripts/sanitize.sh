@@ -36,7 +36,9 @@ run_asan() {
   cd "$root"
   # PYTHONMALLOC=malloc sends Python objects through the checked allocator too;
   # --capture=sys leaves the sanitizers' reports on the terminal if a test dies.
-  LD_PRELOAD="$preload" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 PYTHONMALLOC=malloc PYCORV_BUILD_DIR="$dir" \
+  # A request for more memory than exists fails as it does without the sanitizer
+  # (NumPy raises MemoryError) instead of stopping the run.
+  LD_PRELOAD="$preload" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:allocator_may_return_null=1 PYTHONMALLOC=malloc PYCORV_BUILD_DIR="$dir" \
     "$root/.venv/bin/python" -m pytest -q -p no:cacheprovider --capture=sys "$root/tests" "$@"
 }
 

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (zipped)
             map.LoadXMLFromZIPData(data + 1, size - 1);
         else
-            map.LoadXMLFromString(Corvex::GenICam::gcstring(std::string(reinterpret_cast<const char*>(data + 1), size - 1).c_str()));
+            map.LoadXMLFromString(
+                Corvex::GenICam::gcstring(std::string(reinterpret_cast<const char*>(data + 1), size - 1).c_str()));
     }
     catch (const Corvex::Exception&)
     {
