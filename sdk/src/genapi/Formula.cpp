@@ -88,8 +88,11 @@ std::vector<Token> Tokenize(const std::string& text)
                     ++i;
                 if (i == digits)
                     SyntaxError(text, start, "hexadecimal number without digits");
-                token.number =
-                    Number::Int(static_cast<int64_t>(std::stoull(text.substr(digits, i - digits), nullptr, 16)));
+                errno = 0;
+                const unsigned long long value = std::strtoull(text.substr(digits, i - digits).c_str(), nullptr, 16);
+                if (errno == ERANGE)
+                    SyntaxError(text, start, "number too large");
+                token.number = Number::Int(static_cast<int64_t>(value));
             }
             else
             {
@@ -118,14 +121,23 @@ std::vector<Token> Tokenize(const std::string& text)
                     }
                 }
                 const std::string literal = text.substr(start, i - start);
+                // Beyond the largest double a literal is a mistake in the formula;
+                // below the smallest it is zero, as the hardware would compute.
+                auto asFloat = [&] {
+                    errno = 0;
+                    const double value = std::strtod(literal.c_str(), nullptr);
+                    if (errno == ERANGE && std::isinf(value))
+                        SyntaxError(text, start, "number too large");
+                    return Number::Float(value);
+                };
                 if (isFloat)
-                    token.number = Number::Float(std::stod(literal));
+                    token.number = asFloat();
                 else
                 {
                     errno = 0;
                     const unsigned long long value = std::strtoull(literal.c_str(), nullptr, 10);
                     if (errno == ERANGE || value > static_cast<unsigned long long>(std::numeric_limits<int64_t>::max()))
-                        token.number = Number::Float(std::stod(literal));
+                        token.number = asFloat();
                     else
                         token.number = Number::Int(static_cast<int64_t>(value));
                 }

@@ -141,6 +141,27 @@ TEST(Formula, FloatEvaluation)
         EXPECT_NEAR(FloatFormula(c.formula), c.expected, 1e-12) << c.formula;
 }
 
+TEST(Formula, LiteralsBeyondTheirTypeAreErrorsInTheFormula)
+{
+    const std::string tooLarge[] = {"1e999", "1.5E+400 * 0", "0x1FFFFFFFFFFFFFFFF", "1" + std::string(400, '0')};
+    for (const std::string& formula : tooLarge)
+    {
+        try
+        {
+            FloatFormula(formula);
+            ADD_FAILURE() << "no error for " << formula;
+        }
+        catch (const Corvex::Exception& error)
+        {
+            EXPECT_EQ(error.GetError(), Corvex::GENICAM_ERR_PROPERTY) << formula;
+            EXPECT_NE(std::string(error.GetErrorMessage()).find("too large"), std::string::npos)
+                << error.GetErrorMessage();
+        }
+    }
+    EXPECT_EQ(FloatFormula("1e-400 + H"), 0.5);  // below the smallest double: zero
+    EXPECT_EQ(FloatFormula("0xFFFFFFFFFFFFFFFF + 0.5"), -0.5);
+}
+
 TEST(Formula, ErrorsSayWhereAndWhy)
 {
     const char* broken[] = {"1 +", "(1", "FOO(1)", "NoSuchName + 1", "1 $ 2", "1 ? 2"};
