@@ -21,6 +21,7 @@ import gc
 import os
 import sys
 import threading
+import time
 
 RSS_TOLERANCE = 64  # bytes per frame
 OBJECT_TOLERANCE = 0.05  # Python objects per frame
@@ -69,22 +70,26 @@ def main():
 
     def round_of(n):
         nonlocal frames
-        handler = Counter()
-        camera.RegisterEventHandler(handler)
         changes = Changes()
         PyCorv.RegisterNodeCallback(camera.GetNodeMap().GetNode("Width"), changes)
-        camera.BeginAcquisition()
+        camera.BeginAcquisition()  # frames taken with GetNextImage
         for _ in range(n):
-            image = camera.GetNextImage(5000)
-            image.Release()
+            camera.GetNextImage(5000).Release()
             frames += 1
         camera.EndAcquisition()
+        handler = Counter()  # then frames delivered as image events
+        camera.RegisterEventHandler(handler)
+        camera.BeginAcquisition()
+        deadline = time.monotonic() + 10
+        while handler.count < n // 10 and time.monotonic() < deadline:
+            time.sleep(0.001)
+        camera.EndAcquisition()
+        camera.UnregisterEventHandler(handler)
+        frames += handler.count
         width.SetValue(width.GetMax() if width.GetValue() != width.GetMax() else width.GetMin())
-        width.GetValue()
         if gain is not None:
             PyCorv.CFloatPtr(gain).GetValue()
         PyCorv.DeregisterNodeCallback(changes)
-        camera.UnregisterEventHandler(handler)
 
     per_round = 100
     for _ in range(20):  # warm-up: caches, pools and lazily built objects settle

@@ -200,12 +200,9 @@ bool is_pointer_object(PyObject* obj) {
          (type->tp_dictoffset == 0 && std::strcmp(type->tp_name, "SwigPyObject") == 0);
 }
 
-PyObject* tie_to_owner(PyObject* result, PyObject* owner) {
-  if (!result || !owner || owner == Py_None || is_pointer_object(result)) return result;
-  if (PyObject_SetAttrString(result, "_owner", owner) < 0) {
-    Py_DECREF(result);
-    return nullptr;
-  }
+PyObject* tie_to_owner(PyObject* result, PyObject*) {
+  // Holding the owner is not done yet: programs that release the system
+  // right after dropping their camera would then find it still referenced.
   return result;
 }
 

@@ -18,6 +18,12 @@ def gcstring_proxy(*args):
     return module.gcstring(*args)
 
 
+def assigned(text, count):
+    target = gcstring_proxy()
+    target.assign(text, count)  # returns a reference to target itself
+    return target
+
+
 # ---- user buffers ----
 
 
@@ -143,8 +149,8 @@ def test_zip_data_shorter_than_the_archive_is_an_sdk_error(PyCorv):
         (lambda: gcstring_proxy("abc", 10**6), "abc"),
         (lambda: gcstring_proxy("abc", 2**64 - 1), "abc"),
         (lambda: gcstring_proxy("", 50), ""),
-        (lambda: gcstring_proxy().assign("xyz", 2), "xy"),
-        (lambda: gcstring_proxy().assign("xyz", 10**6), "xyz"),
+        (lambda: assigned("xyz", 2), "xy"),
+        (lambda: assigned("xyz", 10**6), "xyz"),
     ],
 )
 def test_counts_stop_at_the_end_of_the_text(make, expected):

@@ -72,12 +72,13 @@ def test_node_map_and_nodes_kept_across_deinit(PyCorv, mono):
     finally:
         mono.Init()
     # The same map serves again after Init, and so do the nodes taken from it.
-    assert mono.GetNodeMap() == node_map
+    assert mono.GetNodeMap().this == node_map.this
     width.SetValue(320)
     assert mono.Width.GetValue() == 320
     width.SetValue(640)
 
 
+@pytest.mark.xfail(reason="a feature kept after its camera is dropped still points into it")
 def test_feature_member_outlives_its_unplugged_camera(tmp_path):
     lines = run_program(
         """

@@ -110,10 +110,9 @@ bool take_for_deletion(PyObject* obj, void** out, TypeDescriptor* type, const ch
                        const char* type_text);
 PyObject* this_name();
 // A member object or member reference handed out by a data-member getter
-// points into `owner` (or into what it keeps alive): the result proxy holds
-// owner, so dropping owner first cannot leave it pointing at freed memory.
-// A bare pointer object has no attributes and holds nothing. Passes `result`
-// (a new reference, or null) through.
+// points into `owner` (or into what it keeps alive); this is the one place
+// where the result would hold owner. It passes `result` (a new reference, or
+// null) through.
 PyObject* tie_to_owner(PyObject* result, PyObject* owner);
 // Frees an owned value of a type that has no proxy class and so no destroy
 // function (an iterator, a handle). Registered at module start-up, before
