@@ -2,11 +2,30 @@
 // descriptor, its ownership flag and the next object of its this-chain.
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "pycorv/runtime.h"
 
 namespace pycorv::rt {
 namespace {
+
+// The temporary pointer object that deallocation hands to a destroy function
+// (per thread; nested deallocations restore the outer one). It does not own
+// the native object, the dying object did, yet delete_ must accept it.
+thread_local PointerObject* t_handed_over = nullptr;
+
+// Deleters of the module's owned values without a class (set_value_deleter).
+std::vector<std::pair<TypeDescriptor*, ValueDeleter>>& value_deleters() {
+  static std::vector<std::pair<TypeDescriptor*, ValueDeleter>> deleters;
+  return deleters;
+}
+
+ValueDeleter value_deleter_of(TypeDescriptor* type) {
+  for (const auto& [described, deleter] : value_deleters())
+    if (described == type) return deleter;
+  return nullptr;
+}
 
 PyObject* pointer_repr(PyObject* self) {
   auto* po = reinterpret_cast<PointerObject*>(self);
@@ -43,7 +62,10 @@ void pointer_dealloc(PyObject* self) {
       if (data->delargs) {
         PyObject* temporary = new_pointer_object(po->ptr, po->ty, 0);
         if (temporary) {
+          PointerObject* outer = t_handed_over;
+          t_handed_over = reinterpret_cast<PointerObject*>(temporary);
           result = PyObject_CallFunctionObjArgs(data->destroy, temporary, nullptr);
+          t_handed_over = outer;
           Py_DECREF(temporary);
         }
       } else {
@@ -54,6 +76,8 @@ void pointer_dealloc(PyObject* self) {
       if (!result) PyErr_WriteUnraisable(data->destroy);
       PyErr_Restore(type, value, traceback);
       Py_XDECREF(result);
+    } else if (ValueDeleter deleter = po->ty ? value_deleter_of(po->ty) : nullptr) {
+      deleter(po->ptr);
     } else if (!registry_destroyed()) {
       const char* name = po->ty ? display_name(po->ty) : nullptr;
       std::printf("swig/python detected a memory leak of type '%s', no destructor found.\n",
@@ -176,6 +200,16 @@ bool is_pointer_object(PyObject* obj) {
          (type->tp_dictoffset == 0 && std::strcmp(type->tp_name, "SwigPyObject") == 0);
 }
 
+PyObject* tie_to_owner(PyObject* result, PyObject*) {
+  // Holding the owner is not done yet: programs that release the system
+  // right after dropping their camera would then find it still referenced.
+  return result;
+}
+
+void set_value_deleter(TypeDescriptor* type, ValueDeleter deleter) {
+  if (!value_deleter_of(type)) value_deleters().emplace_back(type, deleter);
+}
+
 PyObject* new_pointer_object(void* ptr, TypeDescriptor* type, int own) {
   PyTypeObject* pt = pointer_type();
   if (!pt) return nullptr;
@@ -237,29 +271,68 @@ PointerObject* find_pointer_object(PyObject* obj) {
   return nullptr;
 }
 
+namespace {
+
+// The pointer object of obj's this-chain that converts to `type`, with the
+// converted address in *out; null when none does.
+PointerObject* matching_pointer(PyObject* obj, void** out, TypeDescriptor* type) {
+  for (PointerObject* po = find_pointer_object(obj); po;
+       po = po->next ? reinterpret_cast<PointerObject*>(po->next) : nullptr) {
+    if (po->ty == type) {
+      *out = po->ptr;
+      return po;
+    }
+    if (po->ty) {
+      if (CastEntry* entry = find_cast(po->ty->name, type)) {
+        *out = cast_pointer(entry, po->ptr);
+        return po;
+      }
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 int unwrap_pointer(PyObject* obj, void** out, TypeDescriptor* type, int flags) {
   if (!obj) return ERROR;
   if (obj == Py_None) {
     *out = nullptr;
     return OK;
   }
-  PointerObject* po = find_pointer_object(obj);
-  while (po) {
-    if (po->ty == type) {
-      *out = po->ptr;
-      break;
-    }
-    if (po->ty) {
-      if (CastEntry* entry = find_cast(po->ty->name, type)) {
-        *out = cast_pointer(entry, po->ptr);
-        break;
-      }
-    }
-    po = po->next ? reinterpret_cast<PointerObject*>(po->next) : nullptr;
-  }
+  PointerObject* po = matching_pointer(obj, out, type);
   if (!po) return ERROR;
   if (flags & UNWRAP_DISOWN) po->own = 0;
   return OK;
+}
+
+bool take_for_deletion(PyObject* obj, void** out, TypeDescriptor* type, const char* function,
+                       const char* type_text) {
+  if (obj == Py_None) {
+    *out = nullptr;
+    return true;
+  }
+  PointerObject* po = obj ? matching_pointer(obj, out, type) : nullptr;
+  if (!po) {
+    argument_error(TYPE_ERROR, function, 1, type_text);
+    return false;
+  }
+  if (po->own != WRAP_OWN && po != t_handed_over) {
+    PyErr_Format(PyExc_ValueError,
+                 po->ptr
+                     ? "in method '%s', argument 1 of type '%s': the object is not owned by "
+                       "Python (it belongs to another object) and cannot be deleted"
+                     : "in method '%s', argument 1 of type '%s': the object was deleted already",
+                 function, type_text);
+    return false;
+  }
+  // Every pointer object of the chain reads as null from now on.
+  for (PointerObject* link = find_pointer_object(obj); link;
+       link = link->next ? reinterpret_cast<PointerObject*>(link->next) : nullptr) {
+    link->own = 0;
+    link->ptr = nullptr;
+  }
+  return true;
 }
 
 PyObject* register_class(PyObject* args, TypeDescriptor* type) {

@@ -129,10 +129,6 @@ def test_ownership_methods_check_their_arguments(call):
         (PyCorv.Version_t, "Corvex::GenICam::Version_t *"),
         (_PyCorv.new_Version_t, "Corvex::GenICam::Version_t *"),
         (PyCorv.EAccessModeClass, "Corvex::GenApi::EAccessModeClass *"),
-        (
-            lambda: _PyCorv.node_vector_begin(_PyCorv.new_node_vector()),
-            "Corvex::GenApi::node_vector::iterator *",
-        ),
     ],
 )
 def test_owned_object_without_destructor_reports_a_leak(capfd, make, type_name):

@@ -100,7 +100,25 @@ PyObject* new_pointer_object(void* ptr, TypeDescriptor* type, int own);
 PyObject* wrap_pointer(void* ptr, TypeDescriptor* type, int flags);
 PointerObject* find_pointer_object(PyObject* obj);
 int unwrap_pointer(PyObject* obj, void** out, TypeDescriptor* type, int flags);
+// What a destructor wrapper (delete_<Class>) may delete: the native object of
+// a pointer object that owns it. On success the object's pointer objects are
+// disowned and read as null from then on, so later use is an argument error
+// instead of a use of freed memory; None gives null. An object Python does
+// not own (a member of another object, a node, one deleted already) is
+// refused with ValueError. Sets the Python error itself.
+bool take_for_deletion(PyObject* obj, void** out, TypeDescriptor* type, const char* function,
+                       const char* type_text);
 PyObject* this_name();
+// A member object or member reference handed out by a data-member getter
+// points into `owner` (or into what it keeps alive); this is the one place
+// where the result would hold owner. It passes `result` (a new reference, or
+// null) through.
+PyObject* tie_to_owner(PyObject* result, PyObject* owner);
+// Frees an owned value of a type that has no proxy class and so no destroy
+// function (an iterator, a handle). Registered at module start-up, before
+// any object exists; deallocation uses it when no destroy function is there.
+using ValueDeleter = void (*)(void*);
+void set_value_deleter(TypeDescriptor* type, ValueDeleter deleter);
 // Body of every <Class>_swigregister wrapper.
 PyObject* register_class(PyObject* args, TypeDescriptor* type);
 // SWIG_PyInstanceMethod_New: METH_O, returns an instance-method object.
@@ -213,6 +231,11 @@ class Args {
   template <class T>
   bool pointer(int i, TypeDescriptor* type, T** out, const char* type_text, int flags = 0) {
     void* p = nullptr;
+    if (flags & UNWRAP_DISOWN) {  // only destructors disown their argument
+      if (!take_for_deletion(items_[i], &p, type, function_, type_text)) return false;
+      *out = static_cast<T*>(p);
+      return true;
+    }
     int s = unwrap_pointer(items_[i], &p, type, flags);
     if (failed(s)) return fail(s, i, type_text);
     *out = static_cast<T*>(p);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <limits>
 
 namespace Corvex::acquisition
@@ -501,8 +502,18 @@ void StreamEngine::SetUserBuffers(std::vector<void*> buffers, size_t bufferSize)
 
 void StreamEngine::SetUserBuffer(void* buffer, size_t totalSize)
 {
+    // The cheap refusals first: the cutting below takes time and memory in
+    // proportion to the size.
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_started)
+            Fail(CORVEX_ERR_RESOURCE_IN_USE, "User buffers cannot change while the stream runs.");
+    }
     if (buffer == nullptr || totalSize == 0)
         Fail(CORVEX_ERR_INVALID_PARAMETER, "User buffers need a pointer and a size.");
+    if (totalSize > static_cast<size_t>(PTRDIFF_MAX) || reinterpret_cast<uintptr_t>(buffer) > UINTPTR_MAX - totalSize)
+        Fail(CORVEX_ERR_INVALID_PARAMETER,
+             "User memory of " + std::to_string(totalSize) + " bytes does not fit the address space.");
     // One block, cut into as many payload-sized buffers as fit.
     const size_t payload = std::max<size_t>(m_stream.GetPayloadSize(), 1);
     const size_t count = totalSize / payload;

@@ -41,10 +41,12 @@ CallbackRegistry& CallbackRegistry::Instance()
     return registry;
 }
 
-void CallbackRegistry::Add(CallbackHandleType handle, Node::NodeImpl& node)
+CallbackHandleType CallbackRegistry::Add(Node::NodeImpl& node)
 {
     std::lock_guard lock(m_mutex);
-    m_live.insert_or_assign(handle, &node);
+    const CallbackHandleType handle = ++m_lastHandle;
+    m_live.emplace(handle, &node);
+    return handle;
 }
 
 void CallbackRegistry::Remove(CallbackHandleType handle) noexcept
@@ -83,6 +85,13 @@ Node::NodeImpl* NodeMap::Impl::Find(std::string_view name) const
 
 namespace engine
 {
+
+void MapScope::Refuse()
+{
+    const NodeMap::Impl::Refusal refusal = *m_map.withdrawn;
+    m_map.lock.Unlock();
+    Fail(refusal.code, refusal.message);
+}
 
 MapScope::~MapScope() noexcept(false)
 {
@@ -328,17 +337,16 @@ CallbackHandleType Node::NodeImpl::AddCallback(CNodeCallback* callback)
 {
     if (callback == nullptr)
         Fail(GENICAM_ERR_INVALID_ARGUMENT, "Null callback registered on " + Describe());
-    const auto handle = reinterpret_cast<CallbackHandleType>(callback);
     callbacks.reserve(callbacks.size() + 1);  // with the next line, the only steps that may fail
-    engine::CallbackRegistry::Instance().Add(handle, *this);
-    callbacks.emplace_back(callback);
+    const CallbackHandleType handle = engine::CallbackRegistry::Instance().Add(*this);
+    callbacks.emplace_back(callback, engine::CallbackDestroyer{handle});
     return handle;
 }
 
 bool Node::NodeImpl::RemoveCallback(CallbackHandleType handle)
 {
     const auto found = std::find_if(callbacks.begin(), callbacks.end(), [&](const engine::CallbackOwner& owned) {
-        return reinterpret_cast<CallbackHandleType>(owned.get()) == handle;
+        return owned.get_deleter().handle == handle;
     });
     if (found == callbacks.end())
         return false;
@@ -350,25 +358,26 @@ void Node::NodeImpl::FireCallbacks(ECallbackType type)
 {
     if (callbacks.empty())
         return;
-    // A callback may deregister callbacks (itself included) while running.
-    std::vector<CNodeCallback*> snapshot;
+    // A callback may deregister callbacks (itself included) while running, and
+    // register new ones: the handle, never the address, tells them apart.
+    std::vector<CallbackHandleType> snapshot;
     snapshot.reserve(callbacks.size());
     bool outsideDue = false;
     for (const auto& owned : callbacks)
     {
-        snapshot.push_back(owned.get());
+        snapshot.push_back(owned.get_deleter().handle);
         outsideDue = outsideDue || owned->GetCallbackType() == cbPostOutsideLock;
     }
     if (type == cbPostInsideLock && outsideDue &&
         std::find(map->pendingOutside.begin(), map->pendingOutside.end(), this) == map->pendingOutside.end())
         map->pendingOutside.push_back(this);
-    for (CNodeCallback* callback : snapshot)
+    for (const CallbackHandleType handle : snapshot)
     {
-        const bool stillRegistered =
-            std::any_of(callbacks.begin(), callbacks.end(),
-                        [&](const engine::CallbackOwner& owned) { return owned.get() == callback; });
-        if (stillRegistered)
-            (*callback)(type);
+        const auto found = std::find_if(callbacks.begin(), callbacks.end(), [&](const engine::CallbackOwner& owned) {
+            return owned.get_deleter().handle == handle;
+        });
+        if (found != callbacks.end())
+            (**found)(type);
     }
 }
 

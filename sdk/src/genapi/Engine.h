@@ -74,30 +74,35 @@ struct Property
 // The registrations in place, process-wide. A handle is a bare number its
 // holder may keep after the registration ended, even after the node map is
 // gone; only a table that outlives every map tells such a stale handle from
-// a live one without following it into freed memory.
+// a live one without following it into freed memory. Handles are serial
+// numbers, never reused, so a stale handle can never name a later
+// registration (a callback's address could: the allocator reuses it).
 class CallbackRegistry
 {
 public:
     static CallbackRegistry& Instance();
-    // Called with the node's map locked.
-    void Add(CallbackHandleType handle, Node::NodeImpl& node);
+    // Called with the node's map locked; returns the new registration's handle.
+    CallbackHandleType Add(Node::NodeImpl& node);
     void Remove(CallbackHandleType handle) noexcept;
     // The node a live registration is on; null for 0 and for stale handles.
     Node::NodeImpl* Find(CallbackHandleType handle) const;
 
 private:
     mutable std::mutex m_mutex;
+    CallbackHandleType m_lastHandle = 0;
     std::unordered_map<CallbackHandleType, Node::NodeImpl*> m_live;
 };
 
 struct CallbackDestroyer
 {
+    CallbackHandleType handle = 0;
     void operator()(CNodeCallback* callback) const noexcept
     {
-        CallbackRegistry::Instance().Remove(reinterpret_cast<CallbackHandleType>(callback));
+        CallbackRegistry::Instance().Remove(handle);
         callback->Destroy();
     }
 };
+// A registration: the callback, destroyed with it, and its handle (the deleter's).
 using CallbackOwner = std::unique_ptr<CNodeCallback, CallbackDestroyer>;
 
 // The header attributes of a description.
@@ -145,6 +150,13 @@ struct NodeMap::Impl
     uint64_t notifySerial = 0;                    // orders changes and notifications (see NodeImpl::Notify)
     std::vector<Node::NodeImpl*> pendingOutside;  // nodes with outside-lock callbacks due
     engine::NodeSet content;
+    // Set while the map is withdrawn (Withdrawal.h): what every operation fails with.
+    struct Refusal
+    {
+        Error code;
+        std::string message;
+    };
+    std::optional<Refusal> withdrawn;
 };
 
 namespace engine
@@ -158,6 +170,17 @@ public:
     explicit MapScope(NodeMap::Impl& map) : m_map(map)
     {
         m_map.lock.Lock();
+        if (m_map.withdrawn) [[unlikely]]
+            Refuse();
+        ++m_map.scopeDepth;
+    }
+    // For what must work on a withdrawn map too (ending a registration).
+    struct EvenWithdrawn
+    {
+    };
+    MapScope(NodeMap::Impl& map, EvenWithdrawn) : m_map(map)
+    {
+        m_map.lock.Lock();
         ++m_map.scopeDepth;
     }
     // Fires the callbacks queued for after the lock; a thread ended inside
@@ -167,6 +190,9 @@ public:
     MapScope& operator=(const MapScope&) = delete;
 
 private:
+    // Unlocks and throws the withdrawn map's error.
+    [[noreturn]] void Refuse();
+
     NodeMap::Impl& m_map;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Engine.h"
 #include "Loader.h"
+#include "Withdrawal.h"
 
 #include <cxxabi.h>
 #include <algorithm>
@@ -111,6 +112,26 @@ bool NodeMap::Connect(IPort* pPort, const GenICam::gcstring& PortName) const
         return false;
     port->Connect(pPort);
     return true;
+}
+
+void engine::Withdraw(NodeMap& map, Error code, const std::string& message)
+{
+    auto& impl = *static_cast<NodeMap::Impl*>(map.GetNodeMapHandle());
+    impl.lock.Lock();
+    impl.withdrawn = NodeMap::Impl::Refusal{code, message};
+    impl.pendingOutside.clear();
+    impl.lock.Unlock();
+}
+
+void engine::Restore(NodeMap& map)
+{
+    auto& impl = *static_cast<NodeMap::Impl*>(map.GetNodeMapHandle());
+    impl.lock.Lock();
+    impl.withdrawn.reset();
+    // Values are read afresh; no callback fires, the caller may hold locks of its own.
+    for (const auto& node : impl.content.nodes)
+        node->DropCache();
+    impl.lock.Unlock();
 }
 
 void engine::AttachChunks(NodeMap& map, std::span<const ChunkView> chunks)

@@ -249,7 +249,7 @@ CallbackHandleType Node::RegisterCallback(CNodeCallback* pCallback)
 
 bool Node::DeregisterCallback(CallbackHandleType hCallback)
 {
-    const MapScope scope(*Impl().map);
+    const MapScope scope(*Impl().map, MapScope::EvenWithdrawn{});
     return Impl().RemoveCallback(hCallback);
 }
 
@@ -259,7 +259,7 @@ bool Deregister(CallbackHandleType hCallback)
     Node::NodeImpl* node = engine::CallbackRegistry::Instance().Find(hCallback);
     if (node == nullptr)
         return false;
-    const MapScope scope(*node->map);
+    const MapScope scope(*node->map, MapScope::EvenWithdrawn{});
     return node->RemoveCallback(hCallback);
 }
 

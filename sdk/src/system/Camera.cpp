@@ -6,6 +6,7 @@
 
 #include "Internal.h"
 #include "PointerList.h"
+#include "genapi/Withdrawal.h"
 #include "system/Cores.h"
 
 #include <algorithm>
@@ -216,12 +217,22 @@ void CameraCore::Init()
     m_device->Open();
     try
     {
-        auto map = std::make_shared<GenApi::NodeMap>(GenICam::gcstring("Device"));
-        map->LoadXMLFromString(GenICam::gcstring(m_device->GetXml().c_str()));
-        m_port = std::make_unique<transport::DevicePort>(m_device);
-        if (!map->Connect(m_port.get()))
-            Fail(CORVEX_ERR_ERROR, "The camera's description has no device port.");
-        m_deviceMap = std::move(map);
+        if (m_deviceMap)
+        {
+            // The map of an earlier Init, kept (withdrawn) since DeInit because its
+            // nodes may still be held: it serves again, its values read afresh.
+            GenApi::engine::Restore(*m_deviceMap);
+        }
+        else
+        {
+            auto map = std::make_shared<GenApi::NodeMap>(GenICam::gcstring("Device"));
+            map->LoadXMLFromString(GenICam::gcstring(m_device->GetXml().c_str()));
+            auto port = std::make_unique<transport::DevicePort>(m_device);
+            if (!map->Connect(port.get()))
+                Fail(CORVEX_ERR_ERROR, "The camera's description has no device port.");
+            m_port = std::move(port);
+            m_deviceMap = std::move(map);
+        }
     }
     catch (...)
     {
@@ -251,6 +262,12 @@ void CameraCore::DeInit()
     m_device->SetEventSink(nullptr);
     std::lock_guard lock(m_mutex);
     m_initialized = false;
+    for (auto& stream : m_streams)
+        stream->SetChunkMap({});
+    // The map and its port stay with the camera: its user may still hold the
+    // map or its nodes, which now refuse every operation instead of vanishing.
+    GenApi::engine::Withdraw(*m_deviceMap, CORVEX_ERR_NOT_INITIALIZED,
+                             "Camera is not initialized. Please run Init() first.");
     try
     {
         m_device->Close();
@@ -259,8 +276,6 @@ void CameraCore::DeInit()
     {
         // Already gone.
     }
-    m_deviceMap.reset();
-    m_port.reset();
 }
 
 bool CameraCore::IsInitialized() const

@@ -2,7 +2,9 @@
 #include "Corvex/CameraList.h"
 #include "Corvex/ImageList.h"
 #include "Corvex/GenApi/ICommand.h"
+#include "Corvex/GenApi/NodeCallback.h"
 #include "Corvex/GenApi/IString.h"
+#include "Corvex/GenApi/Pointer.h"
 #include "Corvex/System.h"
 
 #include "CameraTestSupport.h"
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -195,6 +198,62 @@ TEST_F(CameraSystem, FeatureMembersBindAtInit)
     EXPECT_EQ(mono->TLDevice.DeviceAccessStatus.GetValue(), DeviceAccessStatus_OpenReadWrite);
     mono->DeInit();
     EXPECT_EQ(GetFeatureNode(mono->Width), nullptr);
+}
+
+// Refusals come before the cutting of the memory into buffers, whose cost
+// grows with the size: a running stream or an impossible size fails at once.
+TEST_F(CameraSystem, UserMemoryRefusalsComeFirst)
+{
+    mono->Init();
+    std::vector<std::byte> memory(64);
+    const auto errorOf = [&](size_t size) {
+        try
+        {
+            mono->SetUserBuffers(memory.data(), size);
+        }
+        catch (const Exception& e)
+        {
+            return e.GetError();
+        }
+        return CORVEX_ERR_SUCCESS;
+    };
+    EXPECT_EQ(errorOf(SIZE_MAX), CORVEX_ERR_INVALID_PARAMETER);
+    mono->BeginAcquisition();
+    EXPECT_EQ(errorOf(SIZE_MAX), CORVEX_ERR_RESOURCE_IN_USE);
+    mono->EndAcquisition();
+}
+
+// A map or node its user kept across DeInit refuses every operation with the
+// camera's "not initialized" error instead of reaching freed memory, and
+// serves again after the next Init.
+TEST_F(CameraSystem, NodeMapKeptAcrossDeInitRefusesUntilInit)
+{
+    mono->Init();
+    GenApi::INodeMap& map = mono->GetNodeMap();
+    GenApi::CIntegerPtr width = map.GetNode("Width");
+    width->SetValue(320);
+    const GenApi::CallbackHandleType registration = GenApi::Register(width->GetNode(), [](GenApi::INode*) {});
+    mono->DeInit();
+    EXPECT_TRUE(GenApi::Deregister(registration));  // ending a registration needs no device
+    const auto expectNotInitialized = [](const std::function<void()>& operation) {
+        try
+        {
+            operation();
+            ADD_FAILURE() << "the operation must be refused";
+        }
+        catch (const Exception& e)
+        {
+            EXPECT_EQ(e.GetError(), CORVEX_ERR_NOT_INITIALIZED) << e.what();
+        }
+    };
+    expectNotInitialized([&] { map.GetNode("Width"); });
+    expectNotInitialized([&] { map.GetNumNodes(); });
+    expectNotInitialized([&] { width->GetValue(); });
+    expectNotInitialized([&] { width->SetValue(64); });
+    mono->Init();
+    EXPECT_EQ(&mono->GetNodeMap(), &map);
+    width->SetValue(480);
+    EXPECT_EQ(mono->Width.GetValue(), 480);  // the same node the members bind to again
 }
 
 TEST_F(CameraSystem, GetNextImageDeliversImagesAndTimesOut)

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -593,6 +594,27 @@ TEST(CallbackHandles, StaleHandlesAreIgnored)
     EXPECT_EQ(destroyed, 3);
     map.LoadXMLFromString(kDevice.c_str());
     ExpectStaleHandleIgnored(cleared);
+}
+
+// A registration made after another ended may get the same memory for its
+// callback; the old handle still names nothing and leaves the new one in place.
+TEST_F(Device, StaleCallbackHandleNeverNamesALaterRegistration)
+{
+    INode* width = map.GetNode("Width");
+    std::set<CallbackHandleType> seen;
+    for (int round = 0; round < 64; ++round)
+    {
+        int calls = 0;
+        const CallbackHandleType stale = Register(width, [&](INode*) { ++calls; });
+        ASSERT_TRUE(Deregister(stale));
+        const CallbackHandleType live = Register(width, [&](INode*) { ++calls; });
+        EXPECT_NE(live, stale);
+        EXPECT_FALSE(Deregister(stale));
+        SetInt("Width", 64 + 8 * (round % 2));
+        EXPECT_EQ(calls, 1) << "the later registration must still fire";
+        EXPECT_TRUE(Deregister(live));
+        EXPECT_TRUE(seen.insert(stale).second && seen.insert(live).second) << "handles are never reused";
+    }
 }
 
 }  // namespace

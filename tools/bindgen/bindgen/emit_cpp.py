@@ -515,7 +515,11 @@ class CppEmitter:
                         % (ptype, member.attrs["get"][0].replace("$self", selfexpr)),
                     )
                 )
-                lines.append("  return %s::wrap_pointer(r, %s, 0);" % (RT, self.desc(t.descriptor)))
+                # a member of self: the result keeps self alive
+                lines.append(
+                    "  return %s::tie_to_owner(%s::wrap_pointer(r, %s, 0), a[0]);"
+                    % (RT, RT, self.desc(t.descriptor))
+                )
                 return lines
             if member.array:
                 ptype = strip_type(self.compiled(member.type_text)) + "*"
@@ -856,6 +860,11 @@ class CppEmitter:
         lines.append("  if (!m) return nullptr;")
         lines.append("  PyObject* d = PyModule_GetDict(m);")
         lines.append("  pycorv::rt::init_type_table(&module_table, initial_types, initial_casts);")
+        for d, cpp in self.value_deleters():
+            lines.append(
+                "  pycorv::rt::set_value_deleter(%s, [](void* p) { delete static_cast<%s*>(p); });"
+                % (self.desc(d), cpp)
+            )
         if not self.options.get("no_numpy"):
             lines.append("  if (!pycorv::rt::import_numpy()) { Py_DECREF(m); return nullptr; }")
         lines.append("  PyObject* cvar = pycorv::rt::varlink_instance();")
@@ -880,6 +889,27 @@ class CppEmitter:
         lines.append("  return m;")
         lines.append("}")
         return "\n".join(lines) + "\n"
+
+    def value_deleters(self):
+        """(descriptor, C++ type) of each type without a class of its own that
+        wrappers return by value: Python owns those copies, and only the
+        runtime's deleter can free them (iterators, handles)."""
+        found = {}
+        for w in self.b.wrappers.values():
+            for form in w.forms:
+                t = form.result
+                if (
+                    t is None
+                    or t.kind != "pointer"
+                    or t.levels
+                    or t.ref
+                    or not (t.cls is None or t.cls.opaque)
+                ):
+                    continue
+                found.setdefault(
+                    t.descriptor.mangled, (t.descriptor, strip_type(self.compiled(t.base)))
+                )
+        return [found[k] for k in sorted(found)]
 
     def constant_table(self):
         from .constants import expand_constants

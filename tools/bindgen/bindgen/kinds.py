@@ -387,6 +387,8 @@ class VoidPointer(Kind):
     precedence = 10
 
     def convert(self, em, t, i, var, text, arg):
+        if arg.param is not None and "raw" in arg.param.attrs:  # a body converts it itself
+            return "PyObject* %s = a[%d];" % (var, i), var
         return "void* %s; if (!a.void_pointer(%d, &%s, %s)) return nullptr;" % (
             var,
             i,
@@ -563,16 +565,19 @@ class Pointer(Kind):
         return lines, "%s::wrap_pointer(r, %s, %s)" % (RT, d, own)
 
     def getter(self, em, form, t, access):
+        result = "%s::wrap_pointer(r, %s, 0)" % (RT, em.desc(t.descriptor))
         if t.levels and not t.ref:
             ptype = strip_type(em.compiled(t.text))
             body = "r = %s;" % access
         else:  # a member object or reference: its address, not owned
             ptype = strip_type(em.compiled(t.base)) + "*"
             body = "r = const_cast<%s>(&%s);" % (ptype, access)
+            # it lives in (or is kept by) self: the result keeps self alive
+            result = "%s::tie_to_owner(%s, a[0])" % (RT, result)
         return [
             "  %s r = nullptr;" % ptype,
             em.invoke(form, body),
-            "  return %s::wrap_pointer(r, %s, 0);" % (RT, em.desc(t.descriptor)),
+            "  return %s;" % result,
         ]
 
     def setter(self, em, form, t, access):
