@@ -14,6 +14,7 @@ debian_packages=(
   libpng-dev libjpeg62-turbo-dev libtiff-dev libopenjp2-7-dev zlib1g-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   valgrind clang-format
+  libaravis-dev libusb-1.0-0-dev
 )
 missing=()
 for pkg in "${debian_packages[@]}"; do
