@@ -27,9 +27,9 @@ std::string EnterPrivateNetwork()
     if (!up)
         return "cannot bring the loopback interface up in the new network namespace";
     // Nothing but loopback may be there.
-    if_nameindex* names = if_nameindex();
+    struct if_nameindex* names = if_nameindex();
     bool onlyLoopback = names != nullptr;
-    for (if_nameindex* n = names; n != nullptr && n->if_index != 0; ++n)
+    for (struct if_nameindex* n = names; n != nullptr && n->if_index != 0; ++n)
         onlyLoopback = onlyLoopback && std::strcmp(n->if_name, "lo") == 0;
     if (names != nullptr)
         if_freenameindex(names);

@@ -26,6 +26,8 @@
 #include <string>
 #include <thread>
 
+namespace GenApi = Corvex::GenApi;
+
 namespace
 {
 

@@ -236,11 +236,15 @@ void AravisStream::Stop()
         return;
     run->stopping = true;
     // Aravis stops writing into the host's buffers before the pool can go.
-    arv_stream_stop_thread(run->stream.get(), TRUE);
     if (thread.get_id() == std::this_thread::get_id())
+    {
+        arv_stream_stop_thread(run->stream.get(), TRUE);
         thread.detach();  // called from a frame's delivery: the loop ends when that returns
-    else if (thread.joinable())
+        return;
+    }
+    if (thread.joinable())
         thread.join();
+    run.reset();  // the last reference: closing the stream ends Aravis's receiving thread
 }
 
 void AravisStream::DeviceLost(const std::string& reason)
