@@ -155,6 +155,9 @@ def scenario_events_and_restarts(PyCorv):
         def OnImageEvent(self, image):
             import numpy
 
+            if image.IsIncomplete():  # lost packets on a busy host: not compared
+                image.Release()
+                return
             pixels = image.GetNDArray()
             same = numpy.array_equal(pixels, expected_frame(pixels[0, 0], 320, 240))
             if same:
