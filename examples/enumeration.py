@@ -30,7 +30,7 @@ def main():
                     device.DeviceID.GetValue(),
                 )
             )
-        del camera
+            del camera  # an interface may have no camera at all
         cameras.Clear()
     del interface
     interfaces.Clear()

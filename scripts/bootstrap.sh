@@ -15,6 +15,7 @@ debian_packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
   valgrind clang-format
   clang-16 libclang-rt-16-dev
+  libaravis-dev libusb-1.0-0-dev
 )
 missing=()
 for pkg in "${debian_packages[@]}"; do

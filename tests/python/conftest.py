@@ -10,6 +10,10 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 BUILD_DIR = os.environ.get("PYCORV_BUILD_DIR", os.path.join(ROOT, "build"))
 PYTHON_DIR = os.path.join(BUILD_DIR, "python")
 
+# No test looks for real cameras on the machine's networks or USB (see test_real_cameras.py).
+os.environ["CORVEX_GEV_INTERFACES"] = "none"
+os.environ["CORVEX_U3V"] = "0"
+
 if PYTHON_DIR in sys.path:
     sys.path.remove(PYTHON_DIR)
 sys.path.insert(0, PYTHON_DIR)

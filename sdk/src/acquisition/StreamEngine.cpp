@@ -229,6 +229,7 @@ void StreamEngine::Start(size_t payloadSize)
             m_free.push_back(&slot);
         m_announced = static_cast<int64_t>(count);
         m_started_ = m_delivered = m_received = m_incomplete = m_lost = m_dropped = 0;
+        m_failure.clear();
         m_started = true;
     }
     m_stream.Start(*this);
@@ -292,6 +293,13 @@ void StreamEngine::FrameLost()
 {
     std::lock_guard lock(m_mutex);
     ++m_lost;
+}
+
+void StreamEngine::Failed(const std::string& reason)
+{
+    std::lock_guard lock(m_mutex);
+    m_failure = reason;
+    m_ready.notify_all();
 }
 
 void StreamEngine::Deliver(transport::StreamBuffer& buffer, const transport::FrameInfo& info)
@@ -370,7 +378,7 @@ ImagePtr StreamEngine::TakeNextImage(std::unique_lock<std::mutex>& lock, uint64_
     if (!m_started)
         Fail(CORVEX_ERR_NOT_AVAILABLE, "Acquisition has not been started on this stream.");
     const uint64_t generation = m_generation;
-    auto ready = [&] { return !m_output.empty() || !m_started || m_generation != generation; };
+    auto ready = [&] { return !m_output.empty() || !m_started || m_generation != generation || !m_failure.empty(); };
     if (timeoutMs == std::numeric_limits<uint64_t>::max())
         m_ready.wait(lock, ready);
     else if (!m_ready.wait_for(lock, std::chrono::milliseconds(std::min<uint64_t>(timeoutMs, uint64_t{1} << 40)),
@@ -378,6 +386,9 @@ ImagePtr StreamEngine::TakeNextImage(std::unique_lock<std::mutex>& lock, uint64_
         Fail(CORVEX_ERR_TIMEOUT, "Failed waiting for an image (timeout " + std::to_string(timeoutMs) + " ms).");
     if (!m_started || m_generation != generation)
         Fail(CORVEX_ERR_ABORT, "Acquisition was stopped while waiting for an image.");
+    // Frames that arrived before the device was lost are still handed out.
+    if (m_output.empty())
+        Fail(CORVEX_ERR_IO, m_failure);
     Slot* slot;
     if (m_handlingMode == 3)
     {

@@ -74,6 +74,7 @@ public:
     transport::StreamBuffer* AcquireBuffer(size_t minimumSize) override;
     void Deliver(transport::StreamBuffer& buffer, const transport::FrameInfo& info) override;
     void FrameLost() override;
+    void Failed(const std::string& reason) override;
 
 private:
     struct Slot
@@ -121,6 +122,7 @@ private:
     uint64_t m_generation = 0;
     std::atomic<unsigned> m_inUse{0};
     std::weak_ptr<GenApi::NodeMap> m_chunkMap;
+    std::string m_failure;  // why the producer can deliver no more frames
 
     // Transport-layer settings and statistics.
     int64_t m_countMode = 1;  // 0 Manual, 1 Auto

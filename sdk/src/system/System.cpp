@@ -6,7 +6,7 @@
 #include "Internal.h"
 #include "PointerList.h"
 #include "system/Cores.h"
-#include "transport/sim/SimProducer.h"
+#include "transport/ProducerSet.h"
 
 #include <cxxabi.h>
 #include <algorithm>
@@ -390,8 +390,9 @@ std::unique_ptr<transport::HostNodeMap> SystemCore::BuildInterfaceMap(transport:
     r->String("InterfaceID", ro, 64, text(tl.GetId()));
     r->String("InterfaceDisplayName", ro, 128, text(tl.GetDisplayName()));
     AddTLEnumeration(*r, "InterfaceType", "InterfaceTypeEnum", ro, number(tl.GetType()));
-    r->String("HostAdapterName", ro, 64, text("virtual"));
-    r->String("HostAdapterVendor", ro, 64, text("Corvex"));
+    const transport::HostAdapterInfo adapter = tl.GetHostAdapter();
+    r->String("HostAdapterName", ro, 64, text(adapter.name));
+    r->String("HostAdapterVendor", ro, 64, text(adapter.vendor));
     r->String("HostAdapterDriverVersion", ro, 64, text(producer->GetVersion()));
     AddTLEnumeration(*r, "POEStatus", "POEStatusEnum", ro, number(POEStatus_NotSupported));
     AddTLEnumeration(*r, "FilterDriverStatus", "FilterDriverStatusEnum", ro, number(FilterDriverStatus_NotSupported));
@@ -504,14 +505,15 @@ std::unique_ptr<transport::HostNodeMap> SystemCore::BuildInterfaceMap(transport:
             if (v != 0)
                 Fail(GENICAM_ERR_OUT_OF_RANGE, "The virtual interface has one address (0).");
         });
-    r->Integer("GevInterfaceGateway", ip, number(0));
+    r->Integer("GevInterfaceGateway", ip, number(adapter.gateway));
     r->Integer("GevInterfaceMACAddress", FeatureOptions{.access = Access::RO, .representation = "MACAddress"},
-               number(0));
-    r->Integer("GevInterfaceSubnetIPAddress", ip, number(0xA9FE0001));
-    r->Integer("GevInterfaceSubnetMask", ip, number(0xFFFF0000));
-    r->Integer("GevInterfaceTransmitLinkSpeed", FeatureOptions{.access = Access::RO, .unit = "Mbps"}, number(80000));
-    r->Integer("GevInterfaceReceiveLinkSpeed", FeatureOptions{.access = Access::RO, .unit = "Mbps"}, number(80000));
-    r->Integer("GevInterfaceMTU", FeatureOptions{.access = Access::RO, .unit = "B"}, number(9000));
+               number(static_cast<int64_t>(adapter.macAddress)));
+    r->Integer("GevInterfaceSubnetIPAddress", ip, number(adapter.ipAddress));
+    r->Integer("GevInterfaceSubnetMask", ip, number(adapter.subnetMask));
+    const FeatureOptions speed{.access = Access::RO, .unit = "Mbps"};
+    r->Integer("GevInterfaceTransmitLinkSpeed", speed, number(adapter.linkSpeedMbps));
+    r->Integer("GevInterfaceReceiveLinkSpeed", speed, number(adapter.linkSpeedMbps));
+    r->Integer("GevInterfaceMTU", FeatureOptions{.access = Access::RO, .unit = "B"}, number(adapter.mtu));
     auto [fiGet, fiSet] = value(&State::forceIp);
     r->Integer("GevDeviceForceIPAddress", FeatureOptions{.representation = "IPV4Address"}, fiGet, fiSet);
     auto [fmGet, fmSet] = value(&State::forceMask);
@@ -541,9 +543,14 @@ std::vector<InterfacePtr> SystemCore::Interfaces(bool update)
 {
     if (update)
         producer->UpdateInterfaces();
-    const auto tls = producer->GetInterfaces();
     std::vector<InterfacePtr> result;
     std::lock_guard lock(mutex);
+    // EnumerateGEVInterfaces / EnumerateUSBInterfaces leave a transport's interfaces out.
+    std::vector<std::shared_ptr<transport::ITLInterface>> tls;
+    for (auto& tl : producer->GetInterfaces())
+        if ((tl->GetType() != InterfaceType_GigEVision || enumerateGev) &&
+            (tl->GetType() != InterfaceType_USB3Vision || enumerateUsb))
+            tls.push_back(std::move(tl));
     for (const auto& tl : tls)
     {
         auto it = interfaces.find(tl->GetId());
@@ -762,7 +769,7 @@ SystemPtr System::GetInstance()
     std::lock_guard lock(internal::g_instanceMutex);
     if (internal::g_instance == nullptr)
     {
-        auto producer = std::make_shared<transport::sim::SimProducer>(transport::sim::CamerasFromEnvironment());
+        auto producer = transport::CreateProducers();
         auto core = std::make_shared<internal::SystemCore>(producer);
         core->BuildTLMap();
         auto* system = new System(core);

@@ -68,6 +68,9 @@ public:
     virtual void Deliver(StreamBuffer& buffer, const FrameInfo& info) = 0;
     // A frame the device produced but could not place in a buffer.
     virtual void FrameLost() = 0;
+    // The stream can deliver no more frames (the device is gone): waiting for
+    // an image then fails with reason instead of timing out.
+    virtual void Failed(const std::string& reason) { (void)reason; }
 };
 
 class IDataStream
@@ -161,6 +164,20 @@ struct TopologyChange
 };
 using TopologyListener = std::function<void(const TopologyChange&)>;
 
+// The host side of an interface, as its transport-layer node map shows it.
+// The defaults describe the simulated interface, which has no adapter.
+struct HostAdapterInfo
+{
+    std::string name = "virtual";
+    std::string vendor = "Corvex";
+    uint64_t macAddress = 0;
+    uint32_t ipAddress = 0xA9FE0001;  // 169.254.0.1
+    uint32_t subnetMask = 0xFFFF0000;
+    uint32_t gateway = 0;
+    int64_t linkSpeedMbps = 80000;
+    int64_t mtu = 9000;
+};
+
 class ITLInterface
 {
 public:
@@ -175,6 +192,7 @@ public:
     // Adds the interface's vendor features (e.g. simulation controls) to its
     // node map; returns their names for the map's root category.
     virtual std::vector<std::string> AddVendorFeatures(RegisterMap& map) = 0;
+    virtual HostAdapterInfo GetHostAdapter() const { return {}; }
 };
 
 class IProducer

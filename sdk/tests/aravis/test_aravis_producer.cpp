@@ -1,0 +1,341 @@
+/*
+ * The GigE Vision producer against Aravis's camera emulator on loopback, as a
+ * user would drive a real camera. main() moves the whole test process into a
+ * private network namespace first; without one every test skips.
+ */
+
+#include "Corvex/Camera.h"
+#include "Corvex/CameraList.h"
+#include "Corvex/Exception.h"
+#include "Corvex/GenApi/GenApi.h"
+#include "Corvex/EventHandler.h"
+#include "Corvex/Image.h"
+#include "Corvex/Interface.h"
+#include "Corvex/System.h"
+#include "NetworkNamespace.h"
+
+#include <arv.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace GenApi = Corvex::GenApi;
+
+namespace
+{
+
+std::string g_noNamespace = "not set up";
+constexpr const char* kSerial = "21090001";
+
+// Aravis's GigE Vision camera emulator, answering on loopback while it lives.
+class Emulator
+{
+public:
+    explicit Emulator(const char* serial, const std::string& genicamFile = "")
+        : m_camera(arv_gv_fake_camera_new_full("lo", serial, genicamFile.empty() ? nullptr : genicamFile.c_str()))
+    {
+    }
+    ~Emulator() { Stop(); }
+    Emulator(const Emulator&) = delete;
+    Emulator& operator=(const Emulator&) = delete;
+    bool IsRunning() const { return m_camera != nullptr && arv_gv_fake_camera_is_running(m_camera); }
+    // Like pulling the cable: the camera stops answering at once.
+    void Stop()
+    {
+        if (m_camera != nullptr)
+            g_object_unref(std::exchange(m_camera, nullptr));
+    }
+
+private:
+    ArvGvFakeCamera* m_camera;
+};
+
+template <class Node>
+Node& Feature(GenApi::INodeMap& map, const char* name)
+{
+    auto* node = dynamic_cast<Node*>(map.GetNode(name));
+    if (node == nullptr)
+        throw std::runtime_error(std::string("no feature ") + name);
+    return *node;
+}
+
+// The emulator draws a diagonal ramp that moves by one grey level per frame.
+::testing::AssertionResult IsEmulatorFrame(const Corvex::ImagePtr& image)
+{
+    const auto* pixels = static_cast<const uint8_t*>(image->GetData());
+    const size_t width = image->GetWidth(), height = image->GetHeight();
+    const unsigned start = pixels[0];
+    for (size_t y = 0; y < height; ++y)
+        for (size_t x = 0; x < width; ++x)
+            if (pixels[y * width + x] != (start + x + y) % 255)
+                return ::testing::AssertionFailure()
+                       << "pixel (" << x << "," << y << ") is " << int(pixels[y * width + x]) << ", expected "
+                       << (start + x + y) % 255;
+    return ::testing::AssertionSuccess();
+}
+
+class EmulatedCamera : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!g_noNamespace.empty())
+            GTEST_SKIP() << g_noNamespace;
+        emulator = std::make_unique<Emulator>(kSerial, genicamFile);
+        ASSERT_TRUE(emulator->IsRunning());
+        system = Corvex::System::GetInstance();
+        cameras = system->GetCameras();
+        cam = cameras.GetBySerial(kSerial);
+        ASSERT_TRUE(cam.IsValid()) << "the emulated camera was not discovered";
+    }
+
+    void TearDown() override
+    {
+        try
+        {
+            if (cam && cam->IsStreaming())
+                cam->EndAcquisition();
+            if (cam && cam->IsInitialized())
+                cam->DeInit();
+        }
+        catch (const Corvex::Exception&)
+        {
+            // A camera the test unplugged.
+        }
+        cam = nullptr;
+        cameras.Clear();
+        if (system)
+            system->ReleaseInstance();
+        system = nullptr;
+        emulator.reset();
+    }
+
+    // Mono8 at w x h, as fast as the emulator goes.
+    void Configure(int64_t width, int64_t height)
+    {
+        auto& map = cam->GetNodeMap();
+        Feature<GenApi::IInteger>(map, "Width").SetValue(width);
+        Feature<GenApi::IInteger>(map, "Height").SetValue(height);
+        Feature<GenApi::IEnumeration>(map, "PixelFormat").FromString("Mono8");
+        auto& rate = Feature<GenApi::IFloat>(map, "AcquisitionFrameRate");
+        rate.SetValue(rate.GetMax());
+    }
+
+    std::string genicamFile;
+    std::unique_ptr<Emulator> emulator;
+    Corvex::SystemPtr system;
+    Corvex::CameraList cameras;
+    Corvex::CameraPtr cam;
+};
+
+TEST_F(EmulatedCamera, IsListedBesideTheSimulatedCamerasWithItsTransportLayerData)
+{
+    EXPECT_GE(cameras.GetSize(), 2u);  // the simulated one too
+    auto& tl = cam->GetTLDeviceNodeMap();
+    EXPECT_STREQ(Feature<GenApi::IString>(tl, "DeviceSerialNumber").GetValue().c_str(), kSerial);
+    EXPECT_STREQ(Feature<GenApi::IString>(tl, "DeviceVendorName").GetValue().c_str(), "Aravis");
+    EXPECT_EQ(Feature<GenApi::IInteger>(tl, "GevDeviceIPAddress").GetValue(), 0x7F000001);
+    EXPECT_STREQ(Feature<GenApi::IEnumeration>(tl, "DeviceType").ToString().c_str(), "GigEVision");
+
+    auto interfaces = system->GetInterfaces();
+    bool found = false;
+    for (unsigned i = 0; i < interfaces.GetSize(); ++i)
+    {
+        auto& map = interfaces.GetByIndex(i)->GetTLNodeMap();
+        if (std::string(Feature<GenApi::IString>(map, "InterfaceID").GetValue().c_str()) != "GEV-lo")
+            continue;
+        found = true;
+        EXPECT_STREQ(Feature<GenApi::IEnumeration>(map, "InterfaceType").ToString().c_str(), "GigEVision");
+        EXPECT_STREQ(Feature<GenApi::IString>(map, "HostAdapterName").GetValue().c_str(), "lo");
+        EXPECT_EQ(Feature<GenApi::IInteger>(map, "GevInterfaceSubnetIPAddress").GetValue(), 0x7F000001);
+        EXPECT_EQ(Feature<GenApi::IInteger>(map, "GevInterfaceSubnetMask").GetValue(), 0xFF000000);
+        EXPECT_EQ(interfaces.GetByIndex(i)->GetCameras(false).GetSize(), 1u);
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(EmulatedCamera, FeaturesReadAndWriteThroughTheDevicePort)
+{
+    cam->Init();
+    auto& map = cam->GetNodeMap();
+    EXPECT_STREQ(Feature<GenApi::IString>(map, "DeviceVendorName").GetValue().c_str(), "Aravis");
+    auto& width = Feature<GenApi::IInteger>(map, "Width");
+    width.SetValue(320);
+    EXPECT_EQ(width.GetValue(), 320);
+    // The emulator's own register says the same.
+    uint32_t raw = 0;
+    cam->ReadPort(0x100, &raw, sizeof raw);
+    EXPECT_EQ(GUINT32_FROM_BE(raw), 320u);
+    Feature<GenApi::IEnumeration>(map, "PixelFormat").FromString("Mono8");
+    EXPECT_STREQ(Feature<GenApi::IEnumeration>(map, "PixelFormat").ToString().c_str(), "Mono8");
+}
+
+TEST_F(EmulatedCamera, AcquiresHundredsOfFramesWithTheEmulatorsContent)
+{
+    cam->Init();
+    Configure(640, 480);
+    cam->BeginAcquisition();
+    uint64_t lastFrame = 0;
+    int incomplete = 0;
+    for (int i = 0; i < 300; ++i)
+    {
+        auto image = cam->GetNextImage(5000);
+        if (image->IsIncomplete())
+        {
+            // A frame that lost packets on a busy host says so and is not compared.
+            EXPECT_NE(image->GetImageStatus(), Corvex::IMAGE_NO_ERROR);
+            ++incomplete;
+            continue;
+        }
+        ASSERT_EQ(image->GetWidth(), 640u);
+        ASSERT_EQ(image->GetHeight(), 480u);
+        ASSERT_TRUE(IsEmulatorFrame(image)) << "frame " << i;
+        if (i > 0)
+            EXPECT_NE(image->GetFrameID(), lastFrame);  // GigE Vision block IDs wrap at 16 bits
+        lastFrame = image->GetFrameID();
+        image->Release();
+    }
+    cam->EndAcquisition();
+    auto& stream = cam->GetTLStreamNodeMap();
+    EXPECT_GE(Feature<GenApi::IInteger>(stream, "StreamReceivedFrameCount").GetValue(), 300);
+    EXPECT_GE(Feature<GenApi::IInteger>(stream, "StreamIncompleteFrameCount").GetValue(), incomplete);
+    EXPECT_LT(incomplete, 150);
+    EXPECT_STREQ(Feature<GenApi::IEnumeration>(stream, "StreamType").ToString().c_str(), "GigEVision");
+}
+
+TEST_F(EmulatedCamera, StopAndStartCyclesAndImageEvents)
+{
+    cam->Init();
+    Configure(320, 240);
+    for (int cycle = 0; cycle < 5; ++cycle)
+    {
+        cam->BeginAcquisition();
+        for (int i = 0; i < 10; ++i)
+        {
+            auto image = cam->GetNextImage(5000);
+            ASSERT_TRUE(image->IsIncomplete() || IsEmulatorFrame(image));
+        }
+        cam->EndAcquisition();
+    }
+    struct Counter : Corvex::ImageEventHandler
+    {
+        std::atomic<int> complete{0}, wrong{0};
+        void OnImageEvent(Corvex::ImagePtr image) override
+        {
+            if (!image->IsIncomplete())  // lost packets on a busy host: not compared
+                (IsEmulatorFrame(image) ? complete : wrong)++;
+        }
+    } counter;
+    cam->RegisterEventHandler(counter);
+    cam->BeginAcquisition();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (counter.complete < 50 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    cam->EndAcquisition();
+    cam->UnregisterEventHandler(counter);
+    EXPECT_GE(counter.complete.load(), 50);
+    EXPECT_EQ(counter.wrong.load(), 0);
+}
+
+TEST_F(EmulatedCamera, UnpluggedMidStreamEndsTheStreamWithAnErrorAndReportsTheRemoval)
+{
+    struct Removal : Corvex::DeviceRemovalEventHandler
+    {
+        std::atomic<uint64_t> count{0};
+        void OnDeviceRemoval(uint64_t) override { ++count; }
+    } removal;
+    system->RegisterInterfaceEventHandler(removal, false);
+    cam->Init();
+    Configure(320, 240);
+    cam->BeginAcquisition();
+    cam->GetNextImage(5000)->Release();
+    emulator->Stop();
+    // Frames already on their way still come; then the wait fails with the device named.
+    std::string message;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (message.empty() && std::chrono::steady_clock::now() < end)
+    {
+        try
+        {
+            cam->GetNextImage(1000)->Release();
+        }
+        catch (const Corvex::Exception& e)
+        {
+            if (e.GetError() != Corvex::CORVEX_ERR_TIMEOUT)
+                message = e.GetErrorMessage();
+        }
+    }
+    EXPECT_NE(message.find(kSerial), std::string::npos) << message;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (removal.count == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(removal.count.load(), 1u);
+    cam->EndAcquisition();  // ends without hanging
+    cam->DeInit();
+    system->UnregisterInterfaceEventHandler(removal);
+}
+
+TEST_F(EmulatedCamera, ACameraThatStopsAnsweringCannotBeInitialised)
+{
+    emulator->Stop();
+    try
+    {
+        cam->Init();
+        FAIL() << "Init succeeded on a camera that does not answer";
+    }
+    catch (const Corvex::Exception& e)
+    {
+        EXPECT_NE(std::string(e.GetErrorMessage()).find(kSerial), std::string::npos) << e.GetErrorMessage();
+    }
+}
+
+class MalformedDescription : public EmulatedCamera
+{
+protected:
+    void SetUp() override
+    {
+        genicamFile = ::testing::TempDir() + "corvex_broken_camera.xml";
+        std::ofstream(genicamFile) << "<?xml version=\"1.0\"?>\n<RegisterDescription ModelName=\"Broken\">\n"
+                                      "  <Category Name=\"Root\"><pFeature>Width</pFeature>\n";
+        EmulatedCamera::SetUp();
+    }
+    void TearDown() override
+    {
+        EmulatedCamera::TearDown();
+        std::remove(genicamFile.c_str());
+    }
+};
+
+TEST_F(MalformedDescription, InitFailsNamingTheCamera)
+{
+    try
+    {
+        cam->Init();
+        FAIL() << "Init accepted a broken description";
+    }
+    catch (const Corvex::Exception& e)
+    {
+        EXPECT_NE(std::string(e.GetErrorMessage()).find(kSerial), std::string::npos) << e.GetErrorMessage();
+    }
+    EXPECT_FALSE(cam->IsInitialized());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    // Before any thread: the namespace is per thread until then per process.
+    g_noNamespace = aravis_test::EnterPrivateNetwork();
+    ::setenv("CORVEX_GEV_INTERFACES", "lo", 1);
+    ::setenv("CORVEX_U3V", "0", 1);
+    ::setenv("CORVEX_SIM_CAMERAS", "mono:640x480", 1);
+    return RUN_ALL_TESTS();
+}
