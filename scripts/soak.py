@@ -5,26 +5,59 @@ memory and object counts stay flat.
 
 Each round grabs frames with GetNextImage while an image event handler also
 receives them, reads and writes nodes, and registers and removes event
-handlers and node callbacks. After a warm-up the resident set size (RSS) and
-the interpreter's object count are sampled; the run fails when either grows
-by more than its tolerance per frame:
+handlers and node callbacks. After a warm-up the bytes the C heap has handed
+out (mallinfo2) and the interpreter's object count are sampled; the run fails
+when either grows by more than its tolerance per frame:
 
-    RSS:      RSS_TOLERANCE bytes per frame (allocator noise, not a leak of a
-              frame: a 64x48 frame alone is 3072 bytes)
+    heap:     HEAP_TOLERANCE bytes per frame (a 64x48 frame alone is 3072
+              bytes; a leak of a few bytes per call shows within a few
+              thousand frames)
     objects:  OBJECT_TOLERANCE Python objects per frame
+
+The resident set size is printed as well, but not judged: it moves in whole
+pages as the allocator trims and grows its arenas.
 
 Usage: soak.py [--frames N] [--camera KIND:WxH]; exit status 0 when flat.
 """
 
 import argparse
+import ctypes
 import gc
 import os
 import sys
 import threading
 import time
 
-RSS_TOLERANCE = 64  # bytes per frame
+HEAP_TOLERANCE = 64  # bytes per frame
 OBJECT_TOLERANCE = 0.05  # Python objects per frame
+
+
+class _MallInfo2(ctypes.Structure):
+    _fields_ = [
+        (name, ctypes.c_size_t)
+        for name in (
+            "arena",
+            "ordblks",
+            "smblks",
+            "hblks",
+            "hblkhd",
+            "usmblks",
+            "fsmblks",
+            "uordblks",
+            "fordblks",
+            "keepcost",
+        )
+    ]
+
+
+_libc = ctypes.CDLL(None)
+_libc.mallinfo2.restype = _MallInfo2
+
+
+def heap_bytes():
+    """Bytes of the C heap in use: small blocks plus mapped large ones."""
+    info = _libc.mallinfo2()
+    return info.uordblks + info.hblkhd
 
 
 def rss_bytes():
@@ -95,19 +128,26 @@ def main():
     for _ in range(20):  # warm-up: caches, pools and lazily built objects settle
         round_of(per_round)
     gc.collect()
-    start_rss, start_objects, start_frames = rss_bytes(), len(gc.get_objects()), frames
+    start_heap, start_rss = heap_bytes(), rss_bytes()
+    start_objects, start_frames = len(gc.get_objects()), frames
     rounds = max(1, args.frames // per_round)
     for index in range(rounds):
         round_of(per_round)
         if (index + 1) % max(1, rounds // 5) == 0:
             gc.collect()
             print(
-                "frames %7d  rss %8.1f KiB  objects %7d"
-                % (frames - start_frames, rss_bytes() / 1024, len(gc.get_objects())),
+                "frames %7d  heap %8.1f KiB  rss %8.1f KiB  objects %7d"
+                % (
+                    frames - start_frames,
+                    heap_bytes() / 1024,
+                    rss_bytes() / 1024,
+                    len(gc.get_objects()),
+                ),
                 flush=True,
             )
     gc.collect()
     counted = frames - start_frames
+    heap_growth = (heap_bytes() - start_heap) / counted
     rss_growth = (rss_bytes() - start_rss) / counted
     object_growth = (len(gc.get_objects()) - start_objects) / counted
     camera.Width.SetValue(camera.Width.GetMax())
@@ -116,10 +156,10 @@ def main():
     cameras.Clear()
     system.ReleaseInstance()
     print(
-        "per frame: rss %+.2f bytes (tolerance %d), objects %+.4f (tolerance %.2f)"
-        % (rss_growth, RSS_TOLERANCE, object_growth, OBJECT_TOLERANCE)
+        "per frame: heap %+.2f bytes (tolerance %d), objects %+.4f (tolerance %.2f), rss %+.2f bytes"
+        % (heap_growth, HEAP_TOLERANCE, object_growth, OBJECT_TOLERANCE, rss_growth)
     )
-    flat = rss_growth <= RSS_TOLERANCE and object_growth <= OBJECT_TOLERANCE
+    flat = heap_growth <= HEAP_TOLERANCE and object_growth <= OBJECT_TOLERANCE
     print("flat" if flat else "GROWING")
     return 0 if flat else 1
 

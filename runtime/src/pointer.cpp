@@ -10,10 +10,12 @@
 namespace pycorv::rt {
 namespace {
 
-// The temporary pointer object that deallocation hands to a destroy function
-// (per thread; nested deallocations restore the outer one). It does not own
-// the native object, the dying object did, yet delete_ must accept it.
-thread_local PointerObject* t_handed_over = nullptr;
+// Marks the temporary pointer object that deallocation hands to a destroy
+// function. It does not own the native object, the dying object did, yet
+// delete_ must accept it. The mark lives in the object itself because the
+// pointer type, and so deallocation, may belong to another module's copy of
+// this runtime than the destroy function that checks it.
+constexpr int kHandedOver = 0x40;
 
 // Deleters of the module's owned values without a class (set_value_deleter).
 std::vector<std::pair<TypeDescriptor*, ValueDeleter>>& value_deleters() {
@@ -62,10 +64,10 @@ void pointer_dealloc(PyObject* self) {
       if (data->delargs) {
         PyObject* temporary = new_pointer_object(po->ptr, po->ty, 0);
         if (temporary) {
-          PointerObject* outer = t_handed_over;
-          t_handed_over = reinterpret_cast<PointerObject*>(temporary);
+          auto* handed_over = reinterpret_cast<PointerObject*>(temporary);
+          handed_over->own = kHandedOver;
           result = PyObject_CallFunctionObjArgs(data->destroy, temporary, nullptr);
-          t_handed_over = outer;
+          handed_over->own = 0;  // its own deallocation must not destroy again
           Py_DECREF(temporary);
         }
       } else {
@@ -113,7 +115,7 @@ PyObject* pointer_own(PyObject* self, PyObject* args) {
   PyObject* value = nullptr;
   if (!PyArg_UnpackTuple(args, "own", 0, 1, &value)) return nullptr;
   auto* po = reinterpret_cast<PointerObject*>(self);
-  PyObject* before = from_bool(po->own != 0);
+  PyObject* before = from_bool(po->own == WRAP_OWN);
   if (value) {
     int truth = PyObject_IsTrue(value);
     if (truth < 0) {
@@ -317,7 +319,7 @@ bool take_for_deletion(PyObject* obj, void** out, TypeDescriptor* type, const ch
     argument_error(TYPE_ERROR, function, 1, type_text);
     return false;
   }
-  if (po->own != WRAP_OWN && po != t_handed_over) {
+  if (po->own != WRAP_OWN && po->own != kHandedOver) {
     PyErr_Format(PyExc_ValueError,
                  po->ptr
                      ? "in method '%s', argument 1 of type '%s': the object is not owned by "

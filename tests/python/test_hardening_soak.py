@@ -24,5 +24,5 @@ def test_short_soak_run_stays_flat():
     )
     assert result.returncode == 0, (result.stdout, result.stderr)
     lines = result.stdout.splitlines()
-    assert lines[-1] == "flat" and lines[-2].startswith("per frame: rss")
+    assert lines[-1] == "flat" and lines[-2].startswith("per frame: heap")
     assert "memory leak" not in result.stdout
