@@ -578,7 +578,7 @@ void ConvertPixels(const View& src, const Target& dst, ColorProcessingAlgorithm 
 }  // namespace
 
 std::unique_ptr<internal::ImageState> ConvertImage(const internal::ImageState& source, PixelFormatEnums destination,
-                                                 ColorProcessingAlgorithm algorithm, unsigned threads)
+                                                   ColorProcessingAlgorithm algorithm, unsigned threads)
 {
     const PixelFormatInfo* dstInfo = FindPixelFormat(destination);
     if (dstInfo == nullptr)

@@ -16,7 +16,7 @@ namespace Corvex::internal
 // geometry and frame information. Throws CORVEX_ERR_IM_NOT_SUPPORTED for a
 // pair of formats that has no meaningful conversion.
 std::unique_ptr<internal::ImageState> ConvertImage(const internal::ImageState& source, PixelFormatEnums destination,
-                                                 ColorProcessingAlgorithm algorithm, unsigned threads);
+                                                   ColorProcessingAlgorithm algorithm, unsigned threads);
 
 // The pixels of a compressed image (IsCompressed) decoded with that many
 // threads into an image of its pixel format; its description is the source's.
