@@ -6,6 +6,8 @@
 # New inputs go to build-fuzz/corpus/<target>, crashes to build-fuzz/artifacts/<target>.
 # Usage: scripts/fuzz.sh [--minutes N] [--target-seconds S] [--seed N] [--wrapper-only|--targets-only]
 set -euo pipefail
+# Nothing here looks for real cameras on the machine's networks or USB.
+export CORVEX_GEV_INTERFACES=none CORVEX_U3V=0
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 minutes=10
 target_seconds=60

@@ -6,6 +6,8 @@
 #   tsan  ThreadSanitizer (build-tsan): the SDK's C++ tests, threaded ones included.
 # Usage: scripts/sanitize.sh [asan|tsan|all] [pytest options...]
 set -euo pipefail
+# Nothing here looks for real cameras on the machine's networks or USB.
+export CORVEX_GEV_INTERFACES=none CORVEX_U3V=0
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 which="${1:-all}"
 shift || true

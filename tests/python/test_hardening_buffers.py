@@ -139,6 +139,27 @@ def test_zip_data_shorter_than_the_archive_is_an_sdk_error(PyCorv):
         PyCorv.NodeMap().LoadXMLFromZIPData(data, len(data) // 2)
 
 
+def with_declared_size(archive, size):
+    """The archive with its entry's uncompressed size, in the local and the
+    central header, replaced by `size`."""
+    data = bytearray(archive)
+    for signature, offset in ((b"PK\x03\x04", 22), (b"PK\x01\x02", 24)):
+        start = data.index(signature)
+        data[start + offset : start + offset + 4] = size.to_bytes(4, "little")
+    return bytes(data)
+
+
+@pytest.mark.parametrize(
+    "declared, text",
+    [(0x7FFFFFF0, "ends before the size its entry declares"), (10, "holds more than")],
+    ids=["size beyond the content", "size short of the content"],
+)
+def test_zip_entry_size_is_checked_not_trusted(PyCorv, declared, text):
+    data = with_declared_size(zipped(BENCH_XML), declared)
+    with pytest.raises(PyCorv.CorvexException, match=text):
+        PyCorv.NodeMap().LoadXMLFromZIPData(data, len(data))
+
+
 # ---- texts with a count ----
 
 

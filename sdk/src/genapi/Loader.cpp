@@ -10,6 +10,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -431,10 +432,25 @@ DescriptionText FirstXmlOf(zip_t* archive, const std::string& source)
             Fail(GENICAM_ERR_RUN_TIME, source + ": cannot open " + entryName + ": " + zip_strerror(archive));
         DescriptionText text;
         text.source = source + ":" + entryName;
-        text.data.resize(static_cast<size_t>(stat.size));
-        const zip_int64_t read = zip_fread(file.get(), text.data.data(), stat.size);
-        if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size)
-            Fail(GENICAM_ERR_RUN_TIME, source + ": cannot read " + entryName + ": " + zip_file_strerror(file.get()));
+        // The size an entry declares is outside input: it bounds the reading
+        // but never decides an allocation, so memory follows the bytes that
+        // really decompress.
+        std::array<char, 64 * 1024> piece;
+        for (;;)
+        {
+            const zip_int64_t read = zip_fread(file.get(), piece.data(), piece.size());
+            if (read < 0)
+                Fail(GENICAM_ERR_RUN_TIME,
+                     source + ": cannot read " + entryName + ": " + zip_file_strerror(file.get()));
+            if (read == 0)
+                break;
+            if (text.data.size() + static_cast<size_t>(read) > stat.size)
+                Fail(GENICAM_ERR_RUN_TIME, source + ": " + entryName + " holds more than the size its entry declares");
+            text.data.append(piece.data(), static_cast<size_t>(read));
+        }
+        if (text.data.size() != stat.size)
+            Fail(GENICAM_ERR_RUN_TIME,
+                 source + ": cannot read " + entryName + ": it ends before the size its entry declares");
         return text;
     }
     Fail(GENICAM_ERR_RUN_TIME, source + ": the archive holds no .xml file");
