@@ -577,6 +577,22 @@ void ConvertPixels(const View& src, const Target& dst, ColorProcessingAlgorithm 
 
 }  // namespace
 
+namespace
+{
+// An image made from another keeps the frame it came from: its identity in
+// the stream, its timing and status, and its chunk values.
+void KeepFrameOrigin(const internal::ImageState& source, internal::ImageState& result)
+{
+    result.id = source.id;
+    result.streamIndex = source.streamIndex;
+    result.frameID = source.frameID;
+    result.timestamp = source.timestamp;
+    result.chunkLayoutId = source.chunkLayoutId;
+    result.status = source.status;
+    result.chunkData = source.chunkData;
+}
+}  // namespace
+
 std::unique_ptr<internal::ImageState> ConvertImage(const internal::ImageState& source, PixelFormatEnums destination,
                                                    ColorProcessingAlgorithm algorithm, unsigned threads)
 {
@@ -634,13 +650,7 @@ std::unique_ptr<internal::ImageState> ConvertImage(const internal::ImageState& s
     result->tlPixelFormatNamespace =
         dstInfo->pfnc != 0 ? CORVEX_PIXELFORMAT_NAMESPACE_PFNC_32BIT : CORVEX_PIXELFORMAT_NAMESPACE_UNKNOWN;
     result->payloadType = source.payloadType;
-    result->id = source.id;
-    result->streamIndex = source.streamIndex;
-    result->frameID = source.frameID;
-    result->timestamp = source.timestamp;
-    result->chunkLayoutId = source.chunkLayoutId;
-    result->status = source.status;
-    result->chunkData = source.chunkData;
+    KeepFrameOrigin(source, *result);
     result->bufferSize = dstSize;
     result->imageSize = dstSize;
     result->validPayloadSize = dstSize;
@@ -684,13 +694,7 @@ std::unique_ptr<internal::ImageState> DecompressImage(const internal::ImageState
     case PAYLOAD_TYPE_CHUNK_DATA_LOSSLESS_COMPRESSED: result->payloadType = PAYLOAD_TYPE_EXTENDED_CHUNK; break;
     default: result->payloadType = source.payloadType; break;
     }
-    result->id = source.id;
-    result->streamIndex = source.streamIndex;
-    result->frameID = source.frameID;
-    result->timestamp = source.timestamp;
-    result->chunkLayoutId = source.chunkLayoutId;
-    result->status = source.status;
-    result->chunkData = source.chunkData;
+    KeepFrameOrigin(source, *result);
     result->bufferSize = result->imageSize = result->validPayloadSize = size;
     result->colorProcessing = source.colorProcessing;
     return result;
