@@ -49,7 +49,7 @@ def main():
             % (grey.pixel_value_min, grey.pixel_value_max, grey.pixel_value_mean)
         )
 
-        histogram = grey.histogram_get()
+        histogram = grey.histogram
         width = grey.num_pixel_values // BINS
         counts = [
             int(histogram[start : start + width].sum()) for start in range(0, len(histogram), width)

@@ -158,4 +158,27 @@ bool Args::text(int i, std::string* out) {
   return text_bytes(items_[i], out);
 }
 
+bool Args::argument_vector(int i, size_t* count, char*** out, const char* type_text) {
+  PyObject* sequence = items_[i];
+  if (!PyList_Check(sequence) && !PyTuple_Check(sequence)) return fail(TYPE_ERROR, i, type_text);
+  const auto n = static_cast<size_t>(PySequence_Fast_GET_SIZE(sequence));
+  auto& entries = *vectors_.emplace_back(std::make_unique<std::vector<char*>>(n + 1, nullptr));
+  for (size_t k = 0; k < n; ++k) {
+    PyObject* item = PySequence_Fast_GET_ITEM(sequence, static_cast<Py_ssize_t>(k));
+    if (item == Py_None) continue;
+    std::string* copy = new_storage();
+    const char* text = nullptr;
+    if (!can_text(item) || failed(to_cstring(item, copy, &text))) {
+      PyErr_Clear();  // an encoder's error gives way to the argument message
+      return fail(TYPE_ERROR, i, type_text);
+    }
+    if (text == nullptr) continue;                  // a _p_char object holding null
+    if (text != copy->c_str()) copy->assign(text);  // a _p_char's text, up to its NUL
+    entries[k] = copy->data();
+  }
+  *count = n;
+  *out = entries.data();
+  return true;
+}
+
 }  // namespace pycorv::rt

@@ -235,6 +235,15 @@ bool can_text(PyObject* o) {
   return PyUnicode_Check(o) || char_pointer(o, &p);
 }
 
+bool can_argument_vector(PyObject* o) {
+  if (!PyList_Check(o) && !PyTuple_Check(o)) return false;
+  for (Py_ssize_t k = 0; k < PySequence_Fast_GET_SIZE(o); ++k) {
+    PyObject* item = PySequence_Fast_GET_ITEM(o, k);
+    if (item != Py_None && !can_text(item)) return false;
+  }
+  return true;
+}
+
 bool can_pointer(PyObject* o, TypeDescriptor* type) {
   void* p;
   return !failed(unwrap_pointer(o, &p, type, 0));

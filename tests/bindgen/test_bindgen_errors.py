@@ -71,6 +71,16 @@ CASES = [
     ("variable v Undeclared = 1;", 1, "unknown type 'Undeclared'"),
     ("void F([[hide_default]] int x);", 1, "'x' has no default for 'hide_default' to hide"),
     (
+        'int F([[argv("int ARGC, char **ARGV")]] int n, char * v);',
+        1,
+        "[[argv]] parameter 'n' must be followed by a 'char **' parameter",
+    ),
+    (
+        'int F(\n  [[argv("int ARGC, char **ARGV")]] double n, char ** v);',
+        2,
+        "[[argv]] parameter 'n' must be an integer count without a default",
+    ),
+    (
         "class B {\n  int Get();\n};\nclass A {\n  members of C;\n};",
         5,
         "'members of' names a class",

@@ -75,6 +75,16 @@ inline int TagOf(const Tagged* tagged) {
 inline double AreaOf(const Shape& shape) {
   return shape.Area();
 }
+// A console argument vector joined with '|' (a null entry as "(null)"); the
+// entry after the last must be null.
+inline std::string JoinArguments(const char* separator, int count, char** values) {
+  std::string joined;
+  for (int k = 0; k < count; ++k) {
+    if (k) joined += separator;
+    joined += values[k] ? values[k] : "(null)";
+  }
+  return values[count] == nullptr ? joined : "(no end)";
+}
 
 struct Record {
   Record() : versionRef(version) {}
@@ -83,6 +93,21 @@ struct Record {
   Corvex::LibraryVersion& versionRef;
   std::string label;
   unsigned int Sum() const { return reserved[0] + reserved[1] + reserved[2] + reserved[3]; }
+};
+
+// A record holding a Python object: a reference of its own, given back when
+// it goes (its destructor runs with the interpreter lock released).
+struct Holder {
+  Holder() = default;
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+  ~Holder() {
+    if (!value || !Py_IsInitialized()) return;
+    const PyGILState_STATE state = PyGILState_Ensure();
+    Py_DECREF(value);
+    PyGILState_Release(state);
+  }
+  PyObject* value = nullptr;
 };
 
 class Table {

@@ -197,3 +197,45 @@ def test_result_arguments(PyCorv):
         match=r"in method 'ChunkData_GetFrameID', argument 1 of type 'Corvex::ChunkData \*'",
     ):
         _PyCorv.ChunkData_GetFrameID(5)
+
+
+def inference_chunk(*boxes, box_size=18):
+    """The bytes of a bounding-box chunk: version 1, box size, count, records."""
+    import struct
+
+    data = struct.pack("<bbh", 1, box_size, len(boxes))
+    for box_type, class_id, confidence, shape in boxes:
+        record = struct.pack("<Bxhf5h", box_type, class_id, confidence, *shape)
+        data += record + bytes(box_size - len(record))
+    return data
+
+
+def test_result_from_chunk_bytes(PyCorv):
+    import numpy
+
+    chunk = inference_chunk((0, 7, 0.75, (1, 2, 30, 40, 0)), (1, -3, 0.5, (5, 6, 7, 0, 0)))
+    for data in (chunk, bytearray(chunk), memoryview(chunk), numpy.frombuffer(chunk, numpy.uint8)):
+        result = PyCorv.InferenceBoundingBoxResult(data, len(chunk))
+        assert (result.GetVersion(), result.GetBoxSize(), result.GetBoxCount()) == (1, 18, 2)
+        rect, circle = result.GetBoxAt(0), result.GetBoxAt(1)
+        assert (rect.boxType, rect.classId, rect.confidence) == (0, 7, 0.75)
+        assert (rect.rect.topLeftXCoord, rect.rect.bottomRightYCoord) == (1, 40)
+        assert (circle.classId, circle.circle.centerXCoord, circle.circle.radius) == (-3, 5, 7)
+    # The declared length must lie within the object: the parser never reads past it.
+    with pytest.raises(ValueError) as info:
+        _PyCorv.new_InferenceBoundingBoxResult(chunk[:-1], len(chunk))
+    assert str(info.value) == (
+        "in method 'new_InferenceBoundingBoxResult', argument 2 of type 'int64_t': "
+        "lengthInBytes %d exceeds the %d bytes of data" % (len(chunk), len(chunk) - 1)
+    )
+    # A shorter length is the SDK's to judge; so are None and a negative length.
+    for data, length in ((chunk, 10), (None, 4), (None, 0), (chunk, -1)):
+        with pytest.raises(PyCorv.CorvexException):
+            PyCorv.InferenceBoundingBoxResult(data, length)
+    with pytest.raises(
+        TypeError,
+        match=r"^in method 'new_InferenceBoundingBoxResult', argument 1 of type 'uint8_t const \*'$",
+    ):
+        PyCorv.InferenceBoundingBoxResult(PyCorv.InferenceBoxRect(), 4)
+    with pytest.raises(NotImplementedError, match="Wrong number or type of arguments"):
+        PyCorv.InferenceBoundingBoxResult(chunk, "4")

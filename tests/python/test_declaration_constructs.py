@@ -1,6 +1,8 @@
 """Each construct of the declaration language, end to end through the
 generator's test module."""
 
+import sys
+
 import _PyCorv
 import _PyCorvPeer as p
 import PyCorvPeer as P
@@ -112,7 +114,8 @@ def test_array_member():
         == "invalid null reference in variable 'reserved' of type 'unsigned int [4]'"
     )
     with pytest.raises(
-        TypeError, match="^in method 'Record_reserved_set', argument 2 of type 'unsigned int \\*'$"
+        TypeError,
+        match="^in method 'Record_reserved_set', argument 2 of type 'unsigned int \\[4\\]'$",
     ):
         record.reserved = P.LibraryVersion()
     assert record.Sum() == 10
@@ -126,18 +129,61 @@ def test_standard_string_member():
     )
     record.label = "a\x00b"
     other.label = record.label  # a string object is used directly
-    for bad in [None, b"x", 5]:
+    # The setter takes a `std::string const &`: None is a null reference.
+    with pytest.raises(
+        ValueError,
+        match="^invalid null reference in method 'Record_label_set', "
+        "argument 2 of type 'std::string const &'$",
+    ):
+        record.label = None
+    for bad in [b"x", 5]:
         with pytest.raises(
-            TypeError, match="^in method 'Record_label_set', argument 2 of type 'std::string'$"
+            TypeError,
+            match="^in method 'Record_label_set', argument 2 of type 'std::string const &'$",
         ):
             record.label = bad
+
+
+def test_python_object_member():
+    """The record holds a reference of its own to the object it was given."""
+    holder, value = P.Holder(), object()
+    assert holder.value is None
+    before = sys.getrefcount(value)
+    holder.value = value
+    assert sys.getrefcount(value) == before + 1
+    assert holder.value is value
+    holder.value = [1]
+    assert sys.getrefcount(value) == before
+    assert holder.value == [1]
+    holder.value = value
+    del holder
+    assert sys.getrefcount(value) == before
+    assert p.Holder_value_get.__doc__.startswith("\nHolder_value_get(self) -> PyObject *\n")
+    assert "\nvalue: PyObject *\n" in p.Holder_value_set.__doc__
+
+
+def test_argument_vector_pair():
+    """A count and a `char **` filled from one list: copies of the texts, None
+    as a null entry, and a null entry after the last."""
+    assert P.JoinArguments("|", ["a", "", None, "d\u00e9"]) == "a||(null)|d\u00e9"
+    assert P.JoinArguments("|", ()) == ""
+    for bad in (5, "ab", None, ["a", 5], [b"a"], ["\ud800"]):
+        with pytest.raises(
+            TypeError,
+            match=r"^in method 'JoinArguments', argument 2 of type 'int ARGC, char \*\*ARGV'$",
+        ):
+            P.JoinArguments("|", bad)
+    doc = p.JoinArguments.__doc__
+    assert doc.startswith("\nJoinArguments(separator, count) -> std::string\n")
+    assert "\nseparator: char const *\ncount: int\n" in doc
 
 
 def test_array_member_docstrings():
     assert p.Record_reserved_get.__doc__.startswith(
         "\nRecord_reserved_get(self) -> unsigned int *\n"
     )
-    assert "\nreserved: unsigned int *\n" in p.Record_reserved_set.__doc__
+    # The value travels as an element pointer; the setter names the array it fills.
+    assert "\nreserved: unsigned int [4]\n" in p.Record_reserved_set.__doc__
 
 
 # ---- results ------------------------------------------------------------------

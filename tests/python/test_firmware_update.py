@@ -9,6 +9,7 @@ import os
 import sys
 import threading
 
+import _PyCorv
 import numpy as np
 import pytest
 from camera_support import PyCorv, system  # noqa: F401  (fixtures)
@@ -379,3 +380,52 @@ def test_file_access_by_hand(PyCorv, system, spare, tmp_path):
         interfaces.Clear()
     assert devices.events == [("removal", spare), ("arrival", spare)]
     assert firmware_and_a_frame(system, spare) == target
+
+
+@pytest.mark.parametrize(
+    "name, signature, parameters, prototype",
+    [
+        (
+            "UpdateFirmwareConsole",
+            "UpdateFirmwareConsole(numArgs) -> int",
+            ["numArgs: unsigned int"],
+            "int\nCorvUpdate::UpdateFirmwareConsole(unsigned int,char **)",
+        ),
+        (
+            "UpdateFirmware",
+            "UpdateFirmware(args) -> int",
+            ["args: std::vector< std::string >"],
+            "int\nCorvUpdate::UpdateFirmware(std::vector< std::string >)",
+        ),
+        (
+            "UpdateFirmwareGUI",
+            "UpdateFirmwareGUI(args) -> int",
+            ["args: std::string"],
+            "int\nCorvUpdate::UpdateFirmwareGUI(std::string)",
+        ),
+        (
+            "CorvUpdate_SetProgCallback",
+            "CorvUpdate_SetProgCallback(progressCallbackFunction)",
+            ["progressCallbackFunction: CorvUpdate::UpdatorProgressCallback"],
+            "CorvUpdate::SetProgressCallback(CorvUpdate::UpdatorProgressCallback)",
+        ),
+        (
+            "CorvUpdate_SetMsgCallback",
+            "CorvUpdate_SetMsgCallback(messageCallbackFunction)",
+            ["messageCallbackFunction: CorvUpdate::UpdatorMessageCallback"],
+            "CorvUpdate::SetMessageCallback(CorvUpdate::UpdatorMessageCallback)",
+        ),
+        (
+            "GetErrorMessage",
+            "GetErrorMessage() -> char const *",
+            [],
+            "char const *\nCorvUpdate::GetErrorMessage()",
+        ),
+    ],
+)
+def test_docstrings(name, signature, parameters, prototype):
+    doc = getattr(_PyCorv, name).__doc__
+    block = "\n%s\n" % signature
+    if parameters:
+        block += "\nParameters\n----------\n" + "".join(p + "\n" for p in parameters) + "\n"
+    assert doc.startswith(block + "\n" + prototype + "\n\n"), doc

@@ -241,9 +241,17 @@ def test_ccm_settings_defaults_and_fields():
     assert (settings.Type, settings.ColorTemperature, settings.Application) == (0, 0, 1)
     settings.CustomCCMCode = "1,0,0, 0,1,0, 0,0,1"
     assert "std::string" in repr(settings.CustomCCMCode)  # a pointer object on the record's text
-    with pytest.raises((TypeError, ValueError)) as error:  # None is no text
+    with pytest.raises(ValueError) as error:  # None is no text
         _PyCorv.CCMSettings_CustomCCMCode_set(settings, None)
-    assert "'CCMSettings_CustomCCMCode_set', argument 2 of type 'std::string" in str(error.value)
+    assert str(error.value) == (
+        "invalid null reference in method 'CCMSettings_CustomCCMCode_set', "
+        "argument 2 of type 'std::string const &'"
+    )
+    with pytest.raises(TypeError) as error:
+        settings.CustomCCMCode = b"1,0,0"
+    assert str(error.value) == (
+        "in method 'CCMSettings_CustomCCMCode_set', argument 2 of type 'std::string const &'"
+    )
     with pytest.raises(TypeError) as error:
         settings.Type = "LINEAR"
     assert (
@@ -713,7 +721,7 @@ def test_channel_statistics(array, pixel_format, channel, how):
     assert (statistics.pixel_value_min, statistics.pixel_value_max) == (least, most)
     assert statistics.num_pixel_values == range_max - range_min + 1
     assert statistics.pixel_value_mean == pytest.approx(mean, rel=1e-5)
-    array_out = statistics.histogram_get()
+    array_out = statistics.histogram
     assert array_out.dtype == numpy.int32 and array_out.shape == (statistics.num_pixel_values,)
     assert array_out.flags.c_contiguous and array_out.flags.writeable and array_out.flags.owndata
     assert numpy.array_equal(array_out, histogram)
@@ -722,12 +730,12 @@ def test_channel_statistics(array, pixel_format, channel, how):
 def test_lightness_and_sixteen_bit_ranges():
     statistics = make(RGB, PyCorv.PixelFormat_RGB8).CalculateChannelStatistics(PyCorv.LIGHTNESS)
     *_, mean, histogram = statistics_reference(RGB, PyCorv.LIGHTNESS)
-    assert numpy.array_equal(statistics.histogram_get(), histogram)
+    assert numpy.array_equal(statistics.histogram, histogram)
     wide = ramp(dtype=numpy.uint16, step=1000)
     statistics = make(wide, PyCorv.PixelFormat_Mono16).CalculateChannelStatistics(PyCorv.GREY)
     assert (statistics.range_min, statistics.range_max) == (0, 65535)
-    assert statistics.num_pixel_values == 65536 == len(statistics.histogram_get())
-    assert statistics.histogram_get().sum() == wide.size
+    assert statistics.num_pixel_values == 65536 == len(statistics.histogram)
+    assert statistics.histogram.sum() == wide.size
     assert (statistics.pixel_value_min, statistics.pixel_value_max) == (wide.min(), wide.max())
 
 
@@ -735,14 +743,15 @@ def test_histogram_is_a_snapshot_held_by_the_record():
     array = ramp()
     image = make(array, PyCorv.PixelFormat_Mono8)
     statistics = image.CalculateChannelStatistics(PyCorv.GREY)
-    first = statistics.histogram_get()
-    assert statistics.histogram_get() is first  # the same array each time
+    first = statistics.histogram
+    assert statistics.histogram is first  # the same array each time
     image.ResetImage(6, 4, 0, 0, PyCorv.PixelFormat_Mono8, numpy.zeros((4, 6), numpy.uint8))
     assert numpy.array_equal(first, numpy.bincount(array.ravel(), minlength=256))
     held = sys.getrefcount(first)
     replacement = numpy.zeros(3, numpy.int32)
-    assert statistics.histogram_set(replacement) is None
-    assert statistics.histogram_get() is replacement
+    statistics.histogram = replacement
+    assert statistics.histogram is replacement
+    assert _PyCorv.ChannelStatistics_histogram_set(statistics, replacement) is None
     assert sys.getrefcount(first) == held - 1  # the record gave its reference back
     statistics.pixel_value_mean = 1.5
     statistics.num_pixel_values = 3

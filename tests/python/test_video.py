@@ -125,9 +125,23 @@ def test_reserved_copies_every_word(PyCorv):
             "invalid null reference in variable 'reserved' of type 'unsigned int [%d]'" % count
         )
         with pytest.raises(
-            TypeError, match=r"in method '%s_reserved_set', argument 2" % option_class
+            TypeError,
+            match=r"^in method '%s_reserved_set', argument 2 of type 'unsigned int \[%d\]'$"
+            % (option_class, count),
         ):
             target.reserved = 5
+
+
+@pytest.mark.parametrize("option_class, count", [("AVIOption", 192), ("H264Option", 256)])
+def test_reserved_docstrings_name_the_array(option_class, count):
+    getter = getattr(_PyCorv, "%s_reserved_get" % option_class)
+    setter = getattr(_PyCorv, "%s_reserved_set" % option_class)
+    assert getter.__doc__.startswith("\n%s_reserved_get(self) -> unsigned int *\n" % option_class)
+    assert setter.__doc__ == (
+        "\n%s_reserved_set(self, reserved)\n\nParameters\n----------\n"
+        "self: Corvex::Video::%s *\nreserved: unsigned int [%d]\n\n"
+        % (option_class, option_class, count)
+    )
 
 
 def test_open_dispatches_on_the_option_type(PyCorv, tmp_path):

@@ -65,7 +65,7 @@ struct ChannelStatistics {
   unsigned int pixel_value_max = 0;
   unsigned int num_pixel_values = 0;
   float pixel_value_mean = 0.0f;
-  PyObject* histogram = nullptr;  // a reference the record holds
+  PyObject* histogram = nullptr;  // a reference the record holds (a data member for Python)
 };
 
 inline ChannelStatistics channel_statistics(Corvex::IImage* image,
@@ -75,21 +75,6 @@ inline ChannelStatistics channel_statistics(Corvex::IImage* image,
 inline ChannelStatistics channel_statistics(Corvex::BasePtr<Corvex::IImage>* image,
                                             Corvex::StatisticsChannel channel) {
   return ChannelStatistics(image->get(), channel);
-}
-
-// The histogram as a new reference (None once a program stored nothing).
-inline PyObject* histogram_get(const rt::BodyContext&, ChannelStatistics* self) {
-  PyObject* histogram = self->histogram ? self->histogram : Py_None;
-  Py_INCREF(histogram);
-  return histogram;
-}
-
-// Stores `histogram` with a reference of the record's own, giving back the old one.
-inline PyObject* histogram_set(const rt::BodyContext&, ChannelStatistics* self,
-                               PyObject* histogram) {
-  Py_XINCREF(histogram);
-  Py_XSETREF(self->histogram, histogram);
-  Py_RETURN_NONE;
 }
 
 }  // namespace pycorv::image

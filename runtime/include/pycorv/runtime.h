@@ -181,6 +181,8 @@ bool can_text(PyObject* o);  // str or _p_char pointer object
 bool can_pointer(PyObject* o, TypeDescriptor* type);
 bool can_void_pointer(PyObject* o);
 bool can_std_string(PyObject* o);
+// A console argument vector: a list or tuple of str, _p_char objects and None.
+bool can_argument_vector(PyObject* o);
 
 PyObject* from_bool(bool v);
 inline PyObject* from_signed(long long v) {
@@ -280,6 +282,10 @@ class Args {
   bool void_pointer(int i, void** out, const char* type_text);
   // Text form of a GenICam string parameter: bytes, or str up to the first NUL.
   bool text(int i, std::string* out);
+  // A console argument pair (count, vector) from one list or tuple: each str
+  // (UTF-8) or _p_char text is copied, None stays a null entry, and a null
+  // entry ends the vector. The copies live as long as this object.
+  bool argument_vector(int i, size_t* count, char*** out, const char* type_text);
 
   bool fail(int status, int i, const char* type_text);
   bool null_reference(int i, const char* type_text);
@@ -291,6 +297,7 @@ class Args {
   bool ok_ = false;
   PyObject* items_[16] = {};
   std::vector<std::unique_ptr<std::string>> storage_;
+  std::vector<std::unique_ptr<std::vector<char*>>> vectors_;
 };
 
 // What a hand-written wrapper body is told about the wrapper it stands for.

@@ -344,7 +344,12 @@ class Builder:
         setter = Form(base_name + "_set", cls)
         setter.kind, setter.member, setter.keep_gil = "set", member, keep_gil
         setter.forward = forward
-        value_info = info
+        # A string member is assigned from a `std::string const &`: None is a null reference.
+        value_info = (
+            m.analyse("std::string const &", scope, owner=cls, where=member.where)
+            if info.kind == "std_string"
+            else info
+        )
         setter.args = [
             Arg("self", self_info, -1, role="self"),
             Arg(member.name, value_info, 0, role="value"),
@@ -369,6 +374,7 @@ class Builder:
             if fn.result_text
             else None
         )
+        self.pair_argument_vectors(fn)
         for p in fn.params:
             if "out" in p.attrs:  # converted back as the pointee's type
                 p.out_type = m.analyse(
@@ -404,6 +410,26 @@ class Builder:
             wrapper.forms.append(form)
         if "doc" in fn.attrs and wrapper.doc_text is None:
             wrapper.doc_text = fn.attrs["doc"][0]
+
+    @staticmethod
+    def pair_argument_vectors(fn):
+        """[[argv("text")]] on a count parameter: it and the `char **` after it
+        are filled from one Python list (the text names the pair in messages)."""
+        for k, p in enumerate(fn.params):
+            if "argv" not in p.attrs:
+                continue
+            following = fn.params[k + 1] if k + 1 < len(fn.params) else None
+            if following is None or following.type_text.replace(" ", "") != "char**":
+                raise DeclError(
+                    "%s: [[argv]] parameter %r must be followed by a 'char **' parameter"
+                    % (p.where, p.name)
+                )
+            if p.type.kind not in ("signed", "unsigned") or p.default is not None:
+                raise DeclError(
+                    "%s: [[argv]] parameter %r must be an integer count without a default"
+                    % (p.where, p.name)
+                )
+            following.argv_vector = True
 
     def prototype(self, fn, owner, params):
         native = fn.attrs.get("native", [None])[0]

@@ -78,7 +78,23 @@ class CppEmitter:
             ), var
         if arg.param is not None and "raw" in arg.param.attrs:  # converted by the body or call
             return "PyObject* %s = a[%d];" % (var, i), var
+        if arg.param is not None and "argv" in arg.param.attrs:
+            # One list fills the count and the vector after it (see store_use).
+            return (
+                "size_t %s_count = 0; char** %s_vector = nullptr; "
+                "if (!a.argument_vector(%d, &%s_count, &%s_vector, %s)) return nullptr;"
+                % (var, var, i, var, var, c_string(arg.param.attrs["argv"][0]))
+            ), "static_cast<%s>(%s_count)" % (strip_type(self.compiled(t.text)), var)
         return kind_of(t).convert(self, t, i, var, text, arg)
+
+    @staticmethod
+    def store_use(arg, i, use, call_args):
+        """Records how the native call receives converted argument i."""
+        if arg.cpp_index < 0:
+            return
+        call_args[arg.cpp_index] = use
+        if arg.param is not None and "argv" in arg.param.attrs:
+            call_args[arg.cpp_index + 1] = "v%d_vector" % i
 
     def local_param(self, p, index):
         """Parameters the wrapper fills itself: output values and list results."""
@@ -163,7 +179,7 @@ class CppEmitter:
         overload check already converted it, else None."""
         if arg.role not in ("self", "param") or form.kind in ("dtor", "get", "set"):
             return None
-        if arg.param is not None and ({"check", "raw"} & set(arg.param.attrs)):
+        if arg.param is not None and ({"check", "raw", "argv"} & set(arg.param.attrs)):
             return None
         return kind_of(arg.type).slot
 
@@ -183,8 +199,7 @@ class CppEmitter:
                 continue
             code, use = self.take_arg(form, arg, i, dispatched)
             lines.append("  " + code)
-            if arg.cpp_index >= 0:
-                call_args[arg.cpp_index] = use
+            self.store_use(arg, i, use, call_args)
 
     def defaults_function(self, forms, fname):
         """One function for the forms one declaration gives with trailing
@@ -214,8 +229,7 @@ class CppEmitter:
         for i, arg in enumerate(form.args[start:], start):
             code, use = self.take_arg(form, arg, i, True)
             lines.append("  " + code)
-            if arg.cpp_index >= 0:
-                call_args[arg.cpp_index] = use
+            self.store_use(arg, i, use, call_args)
 
     def body_call(self, form, call_args):
         """A hand-written body gets a context (the flat name, `self`'s descriptor
@@ -237,7 +251,7 @@ class CppEmitter:
         lines = []
         outputs = []
         for index, p in enumerate(form.cpp_params):
-            if not p.from_python:
+            if not p.from_python and not p.argv_vector:
                 decl, use, var = self.local_param(p, index)
                 lines.append("  " + decl)
                 call_args[index] = use
@@ -475,10 +489,10 @@ class CppEmitter:
     def setter_value(self, form, arg, i):
         member = form.member
         t = arg.type
-        text = c_string(t.text)
         if member.array:
+            # The value is an element pointer, but messages name the member's own array type.
             elem = strip_type(self.compiled(member.type_text)) + "*"
-            shown = c_string("%s [%s]" % (member.type_text, member.array))
+            shown = c_string(member.array_text)
             return (
                 "%s v%d; if (!a.pointer(%d, %s, &v%d, %s)) return nullptr; "
                 "if (!v%d) { %s::null_variable_error(%s, %s); return nullptr; }"
@@ -488,7 +502,7 @@ class CppEmitter:
                     i,
                     self.desc(t.descriptor),
                     i,
-                    text,
+                    shown,
                     i,
                     RT,
                     c_string(member.name),
@@ -533,7 +547,10 @@ class CppEmitter:
             body = "if (v0) for (size_t k = 0; k < %s; ++k) %s[k] = v1[k];" % (member.array, access)
         else:
             body = kind_of(t).setter(self, form, t, access)
-        lines.append(self.invoke(form, body))
+        if not member.array and kind_of(t).member_needs_gil:
+            lines.append("  " + body)
+        else:
+            lines.append(self.invoke(form, body))
         lines.append("  return %s::none();" % RT)
         return lines
 
@@ -553,6 +570,8 @@ class CppEmitter:
             return kind.convert_into(self, t, v, "s[%d].%s" % (i, slot))
         if arg.param is not None and "check" in arg.param.attrs:
             return "%s(%s)" % (arg.param.attrs["check"][0], v)
+        if arg.param is not None and "argv" in arg.param.attrs:
+            return "%s::can_argument_vector(%s)" % (RT, v)
         if arg.role == "pyself":
             return "true"
         return kind_of(t).check(self, t, v)
@@ -672,7 +691,7 @@ class CppEmitter:
                     if a.role == "pyself":
                         block += "self: PyObject *\n"
                     elif a.role == "value" and form.member.array:
-                        block += "%s: %s\n" % (a.name, form.member.type_text + " *")
+                        block += "%s: %s\n" % (a.name, form.member.array_text)
                     else:
                         block += "%s: %s\n" % (a.name, a.type.doc)
                 block += "\n"

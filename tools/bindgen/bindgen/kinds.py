@@ -93,6 +93,9 @@ class Kind:
         """The statement of a data member's setter; v1 holds the converted value."""
         return "if (v0) %s = v1;" % access
 
+    # Whether a data member's setter assigns with the interpreter lock held.
+    member_needs_gil = False
+
     def director_argument(self, em, t, name):
         """Expression handing argument `name` of a native call to a Python override."""
         return self.to_python(em, t, name)
@@ -424,6 +427,22 @@ class PyObjectKind(Kind):
 
     def result(self, em, form, t, expr):
         return ["  PyObject* r = nullptr;", em.invoke(form, "r = %s;" % expr)], "r"
+
+    # A data member holds a reference of its own (or null, read as None). Its
+    # reference counts change only under the interpreter lock, so the member
+    # is read and replaced with the lock held.
+    member_needs_gil = True
+
+    def getter(self, em, form, t, access):
+        return [
+            "  PyObject* r = %s ? %s : Py_None;" % (access, access),
+            "  Py_INCREF(r);",
+            "  return r;",
+        ]
+
+    def setter(self, em, form, t, access):
+        # The old object goes last: its release may run Python code.
+        return "if (v0) { Py_XINCREF(v1); Py_XSETREF(%s, v1); }" % access
 
 
 class Text(Kind):

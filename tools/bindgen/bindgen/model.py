@@ -70,11 +70,13 @@ class Param:
         self.name, self.type_text, self.default, self.attrs = name, type_text, default, attrs
         self.type = None  # TypeInfo, set when the wrapper is built
         self.where = ""  # file:line of the declaration
+        self.argv_vector = False  # the vector of an [[argv]] count: filled with it
 
     @property
     def from_python(self):
-        """Parameters filled locally (outputs, list results) take no Python argument."""
-        return not ({"out", "list"} & set(self.attrs))
+        """Parameters filled locally (outputs, list results, the vector of an
+        argument pair) take no Python argument."""
+        return not ({"out", "list"} & set(self.attrs)) and not self.argv_vector
 
 
 class Function:
@@ -101,6 +103,11 @@ class DataMember:
         self.name, self.type_text, self.attrs, self.array = name, type_text, attrs, array
         self.type = None
         self.where = ""
+
+    @property
+    def array_text(self):
+        """How an array member's type is shown: 'unsigned int [192]'."""
+        return "%s [%s]" % (self.type_text, self.array)
 
 
 class Class:

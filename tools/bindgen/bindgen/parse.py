@@ -81,6 +81,7 @@ ATTRIBUTES = {
     "list": ({PARAM}, 0, 1, "string"),
     "hide_default": ({PARAM}, 0, 0, None),
     "raw": ({PARAM}, 0, 0, None),
+    "argv": ({PARAM}, 1, 1, "string"),
     # typedefs
     "descriptor": ({TYPEDEF}, 0, 0, None),
 }
