@@ -1,7 +1,8 @@
 // The worker pool behind every conversion: each row or task is done exactly
 // once, no more threads than asked work on one call, failures come back to the
 // caller after every chunk has ended, and calls from several threads at once
-// (or from inside a running job) neither mix up nor deadlock.
+// (or from inside a running job) neither mix up nor deadlock, and a child of
+// fork() gets helpers of its own.
 
 #include "image/convert/Parallel.h"
 
@@ -9,11 +10,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Corvex::internal;
 
@@ -119,6 +124,28 @@ TEST(WorkerPool, ConcurrentAndNestedCallsStayApart)
         });
     callers.clear();
     EXPECT_EQ(failures.load(), 0);
+}
+
+TEST(WorkerPool, AForkedChildConvertsAndExits)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer does not follow threads started after a fork";
+#else
+    ASSERT_EQ(VisitRows(1000, 2), std::vector<int>(1000, 1));  // the parent's pool has a helper now
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0)
+    {
+        alarm(30);  // a hang ends the child by a signal, which the parent sees
+        const bool done = VisitRows(1000, 2) == std::vector<int>(1000, 1);
+        std::exit(done ? 0 : 1);  // runs the static destructors, the pool's among them
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(VisitRows(1000, 2), std::vector<int>(1000, 1));
+#endif
 }
 
 }  // namespace

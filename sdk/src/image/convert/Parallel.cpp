@@ -5,9 +5,12 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <pthread.h>
 
 namespace Corvex::internal
 {
@@ -55,19 +58,16 @@ struct Job
     }
 };
 
-class WorkerPool
+// The helper threads and what they share: the jobs with seats left and the
+// locks to hand them out.
+class Crew
 {
 public:
-    static WorkerPool& Instance()
-    {
-        static WorkerPool pool;
-        return pool;
-    }
+    Crew() = default;
+    Crew(const Crew&) = delete;
+    Crew& operator=(const Crew&) = delete;
 
-    WorkerPool(const WorkerPool&) = delete;
-    WorkerPool& operator=(const WorkerPool&) = delete;
-
-    ~WorkerPool()
+    ~Crew()
     {
         {
             const std::scoped_lock lock(m_mutex);
@@ -100,8 +100,6 @@ public:
     }
 
 private:
-    WorkerPool() = default;
-
     void Serve()
     {
         std::unique_lock lock(m_mutex);
@@ -123,11 +121,40 @@ private:
     }
 
     std::mutex m_mutex;
-    std::condition_variable m_wake;  // a job was queued, or the pool stops
+    std::condition_variable m_wake;  // a job was queued, or the crew stops
     std::condition_variable m_left;  // a helper left its job
     std::deque<Job*> m_queue;        // jobs with seats left
     bool m_stopping = false;
     std::vector<std::jthread> m_workers;  // last member: joined before the rest is destroyed
+};
+
+// The process's one crew, started lazily.
+class WorkerPool
+{
+public:
+    static WorkerPool& Instance()
+    {
+        static WorkerPool pool;
+        return pool;
+    }
+
+    void Run(Job& job, unsigned helpers) { m_crew->Run(job, helpers); }
+
+private:
+    WorkerPool() { pthread_atfork(nullptr, nullptr, &AfterForkInChild); }
+
+    // A child of fork() has only the thread that forked: the parent's helpers
+    // do not exist there, and the locks they used may be held by nobody
+    // forever. The child lets the parent's crew go without destroying it
+    // (joining threads that do not exist would never return) and gets its own.
+    static void AfterForkInChild() noexcept
+    {
+        WorkerPool& pool = Instance();
+        static_cast<void>(pool.m_crew.release());  // left behind on purpose, see above
+        pool.m_crew = std::make_unique<Crew>();
+    }
+
+    std::unique_ptr<Crew> m_crew = std::make_unique<Crew>();
 };
 
 }  // namespace
