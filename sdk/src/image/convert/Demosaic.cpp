@@ -209,12 +209,6 @@ struct RgbShuffles
 };
 constexpr RgbShuffles kRgbShuffles;
 
-// Interior bilinear of an 8-bit row from column x on, 32 pixels a step, for
-// as long as the step's right neighbours exist; x must be a column holding the
-// row's red or blue. Loaded from such a column, 16-bit lanes hold a chroma
-// sample in the low byte and the green sample after it in the high byte, so
-// each pixel pair computes only the two estimates it lacks. Same integer
-// rounding as BilinearPixel. Returns the first column not written.
 [[gnu::target("avx2"), gnu::always_inline]] inline __m256i Load32(const uint8_t* p)
 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
