@@ -11,10 +11,15 @@ the budgets name:
 - rendering the simulated camera's scene well inside a 60 fps frame period
 
     .venv/bin/pip install -r bench/requirements.txt
-    .venv/bin/python bench/bench_convert.py
+    .venv/bin/python bench/bench_convert.py [repeats [runs]]
+
+Each run takes the best of `repeats` timings per figure; with several runs
+(default 3) the median run's figure is printed, which keeps a run that another
+process disturbed from deciding the result.
 """
 
 import os
+import statistics
 import subprocess
 import sys
 import time
@@ -59,8 +64,15 @@ def opencv_figures(repeat):
 
 def main():
     repeat = int(sys.argv[1]) if len(sys.argv) > 1 else 20
-    figures = sdk_figures(repeat)
-    figures.update(opencv_figures(repeat))
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    samples = {}
+    for _ in range(runs):
+        run = sdk_figures(repeat)
+        run.update(opencv_figures(repeat))
+        for name, seconds in run.items():
+            samples.setdefault(name, []).append(seconds)
+    figures = {name: statistics.median(values) for name, values in samples.items()}
+    print(f"median of {runs} runs, each the best of {repeat}")
     for name, seconds in figures.items():
         if name.startswith("lossless_ratio"):
             print(f"{name:32s} {seconds:8.3f} (coded / raw bytes)")

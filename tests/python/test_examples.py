@@ -69,3 +69,62 @@ def test_statistics_example_histogram_counts_every_pixel(tmp_path):
     counts = [int(row.group(3)) for row in rows if row]
     assert len(counts) == 16
     assert sum(counts) == pixels
+
+
+def test_demosaic_example_ranks_the_algorithms_by_their_error(tmp_path):
+    output = run_example("demosaic.py", tmp_path)
+    assert "frame: 320 x 240 BayerRG8" in output
+    psnr = {}
+    for line in output.splitlines()[1:]:
+        name, rest = line.split(None, 1)
+        if rest.startswith("not available"):
+            psnr[name] = None
+            continue
+        milliseconds, _, decibels, _ = rest.split()
+        assert float(milliseconds) > 0
+        psnr[name] = float(decibels)
+    # the mosaic itself is no RGB image; every demosaicing algorithm reports a figure
+    assert psnr.pop("NO_COLOR_PROCESSING") is None
+    assert len(psnr) == 9 and None not in psnr.values()
+    # copying the nearest sample loses most, interpolating less, the gradient-corrected filters least
+    assert psnr["NEAREST_NEIGHBOR"] < psnr["BILINEAR"]
+    assert psnr["NEAREST_NEIGHBOR_AVG"] < psnr["BILINEAR"]
+    assert psnr["BILINEAR"] + 1.0 < psnr["HQ_LINEAR"] == psnr["IPP"]
+    for better in ("EDGE_SENSING", "DIRECTIONAL_FILTER", "RIGOROUS", "WEIGHTED_DIRECTIONAL_FILTER"):
+        assert psnr[better] > psnr["BILINEAR"], better
+    # the scene's zone plate reaches the sensor's resolution limit: every algorithm aliases there
+    assert psnr["BILINEAR"] > 15.0
+
+
+def test_save_and_load_example_reads_back_every_format(tmp_path):
+    output = run_example("save_and_load.py", tmp_path)
+    assert "frame: 320 x 240 RGB8" in output
+    results = {}
+    for line in output.splitlines()[1:]:
+        match = re.fullmatch(
+            r"(\S+)\s+(\d+) bytes, loaded 320 x 240 (\S+), mean difference (\d+\.\d+)", line
+        )
+        assert match, line
+        results[match[1]] = (int(match[2]), match[3], float(match[4]))
+    assert set(results) == {
+        "frame.png",
+        "frame.ppm",
+        "frame.pgm",
+        "frame.tif",
+        "frame.jpg",
+        "frame.jp2",
+        "frame.j2k",
+        "frame.bmp",
+        "frame.cvxi",
+        "frame.raw",
+    }
+    assert results["frame.pgm"][1] == "Mono8"
+    assert results["frame.raw"][0] == 320 * 240 * 3
+    # lossless formats give back the very pixels; the lossy ones come close, and are smaller
+    for name in ("png", "ppm", "pgm", "tif", "bmp", "cvxi", "raw"):
+        assert results["frame." + name][2] == 0, name
+    for name in ("jpg", "jp2", "j2k"):
+        assert 0 < results["frame." + name][2] < 10, name
+        assert results["frame." + name][0] < results["frame.png"][0] / 2, name
+    for name, (size, _, _) in results.items():
+        assert size > 1000, name

@@ -21,7 +21,24 @@ struct BufferLease
     virtual void Return() noexcept = 0;
 };
 
-struct ImageState
+// The frame an image shows: its identity in the stream, its timing and status,
+// and its chunk values. An image made from another (a conversion, a decoded
+// payload) keeps these.
+struct FrameOrigin
+{
+    uint64_t id = 0;
+    uint64_t streamIndex = 0;
+    uint64_t frameID = 0;
+    uint64_t timestamp = 0;
+    uint64_t chunkLayoutId = 0;
+    ImageStatus status = IMAGE_NO_ERROR;
+    // The frame's chunk values, read when the image was delivered.
+    ChunkData chunkData;
+};
+
+// Everything about an image but its pixels and who owns them; copied whole
+// when an image takes over another's content.
+struct ImageDescription : FrameOrigin
 {
     size_t width = 0;
     size_t height = 0;
@@ -34,22 +51,19 @@ struct ImageState
     uint64_t tlPixelFormat = 0;
     PixelFormatNamespaceID tlPixelFormatNamespace = CORVEX_PIXELFORMAT_NAMESPACE_UNKNOWN;
     PayloadTypeInfoIDs payloadType = PAYLOAD_TYPE_UNKNOWN;
-    uint64_t id = 0;
-    uint64_t streamIndex = 0;
-    uint64_t frameID = 0;
-    uint64_t timestamp = 0;
-    uint64_t chunkLayoutId = 0;
-    ImageStatus status = IMAGE_NO_ERROR;
     size_t bufferSize = 0;
     size_t imageSize = 0;
     size_t validPayloadSize = 0;
     bool compressed = false;
     ColorProcessingAlgorithm colorProcessing = NO_COLOR_PROCESSING;
-    // The frame's chunk values, read when the image was delivered.
-    ChunkData chunkData;
-
-    std::byte* data = nullptr;
     void* privateData = nullptr;
+};
+
+// The description plus the pixels: owned, or borrowed from a stream buffer
+// that the image holds until it is released.
+struct ImageState : ImageDescription
+{
+    std::byte* data = nullptr;
     // Set when the image owns its pixels rather than borrowing a buffer.
     std::unique_ptr<std::byte[]> ownedData;
     // Set while the image holds a stream buffer; taken (atomically) by Release.

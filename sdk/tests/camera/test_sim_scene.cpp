@@ -280,6 +280,39 @@ TEST(SimScene, FramesAreReproducibleAndTheDiscMoves)
     }
 }
 
+TEST(SimScene, RgbFramesShowWhatTheMosaicRecords)
+{
+    // The RGB frame is the Bayer frame's scene with all three colours at every pixel: the same chart
+    // patch levels as the demosaicked mosaic; BGR is the same frame in the other order, noise included.
+    const SceneSettings rgbSettings = Settings("RGB8");
+    const SceneSettings bgrSettings = Settings("BGR8");
+    const SceneSettings bayerSettings = Settings("BayerRG8");
+    const auto rgbBytes = Render(rgbSettings, 4);
+    ASSERT_EQ(rgbBytes.size(), kSensorW * kSensorH * 3);
+    EXPECT_EQ(Render(rgbSettings, 4), rgbBytes);
+    EXPECT_NE(Render(rgbSettings, 5), rgbBytes);
+    auto bgrBytes = Render(bgrSettings, 4);
+    for (size_t i = 0; i < bgrBytes.size(); i += 3)
+        std::swap(bgrBytes[i], bgrBytes[i + 2]);
+    EXPECT_EQ(bgrBytes, rgbBytes);
+
+    const ImagePtr rgb = Wrap(rgbSettings, rgbBytes)->Convert(PixelFormat_RGB16);
+    const ImagePtr mosaic = Wrap(bayerSettings, Render(bayerSettings, 4))->Convert(PixelFormat_RGB16, BILINEAR);
+    for (size_t i = 0; i < kChartPatches.size(); ++i)
+    {
+        SCOPED_TRACE(kChartPatches[i].name);
+        const auto rect = ChartPatchRect(i, kSensorW, kSensorH);
+        for (size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(Measure(rgb, rect, c, 3).mean, Measure(mosaic, rect, c, 3).mean, 0.01 * 65535) << c;
+    }
+    // The red patch is red and the blue one blue.
+    auto mean = [&](size_t patch, size_t c) {
+        return Measure(rgb, ChartPatchRect(patch, kSensorW, kSensorH), c, 3).mean;
+    };
+    EXPECT_GT(mean(0, 0), 3 * mean(0, 1));
+    EXPECT_GT(mean(5, 2), 2 * mean(5, 0));
+}
+
 TEST(SimScene, RegionOfInterestIsACropOfTheSensorsScene)
 {
     SceneSettings full = Settings("Mono16");

@@ -1,6 +1,7 @@
 // Demosaicing quality: a known colour scene is mosaicked, demosaicked and
 // compared with the truth. The figures order the algorithms as their designs
-// promise, for every filter phase and sample depth.
+// promise, for every filter phase and sample depth. Bilinear is also held to
+// its pixel-by-pixel definition on random mosaics, fast paths included.
 
 #include "ImageTestSupport.h"
 
@@ -8,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 #include <numbers>
+#include <random>
+#include <type_traits>
 
 using namespace Corvex;
 using namespace Corvex::internal;
@@ -170,6 +174,86 @@ TEST(DemosaicQuality, FlatFieldStaysFlatAtTheBorders)
                 MakeImage(w, 7, PixelFormat_BayerBG8, flat)->Convert(PixelFormat_RGB8, algorithm));
             for (size_t i = 0; i < out.size(); ++i)
                 ASSERT_EQ(out[i], 77) << algorithm << " width " << w << " at " << i;
+        }
+}
+
+// Bilinear by its definition, one pixel at a time with mirrored borders: the
+// mean (rounded half up) of the nearest samples of each missing colour.
+template <class T>
+std::vector<T> BilinearByDefinition(const std::vector<T>& mosaic, size_t w, size_t h, PixelColorFilterEnums cfa)
+{
+    auto reflect = [](ptrdiff_t i, size_t n) {
+        const auto last = static_cast<ptrdiff_t>(n) - 1;
+        return static_cast<size_t>(i < 0 ? -i : (i > last ? 2 * last - i : i));
+    };
+    auto at = [&](ptrdiff_t x, ptrdiff_t y) -> unsigned { return mosaic[reflect(y, h) * w + reflect(x, w)]; };
+    std::vector<T> rgb(w * h * 3);
+    for (size_t yi = 0; yi < h; ++yi)
+        for (size_t xi = 0; xi < w; ++xi)
+        {
+            const auto x = static_cast<ptrdiff_t>(xi), y = static_cast<ptrdiff_t>(yi);
+            const int color = ColorAt(cfa, xi, yi);
+            T* out = &rgb[(yi * w + xi) * 3];
+            out[color] = static_cast<T>(at(x, y));
+            const auto cross = static_cast<T>((at(x - 1, y) + at(x + 1, y) + at(x, y - 1) + at(x, y + 1) + 2) / 4);
+            const auto diag =
+                static_cast<T>((at(x - 1, y - 1) + at(x + 1, y - 1) + at(x - 1, y + 1) + at(x + 1, y + 1) + 2) / 4);
+            const auto horiz = static_cast<T>((at(x - 1, y) + at(x + 1, y) + 1) / 2);
+            const auto vert = static_cast<T>((at(x, y - 1) + at(x, y + 1) + 1) / 2);
+            if (color == 1)
+            {
+                // The left and right neighbours have the colour of the row's chroma samples.
+                const int rowChroma = ColorAt(cfa, xi ^ 1, yi);
+                out[rowChroma] = horiz;
+                out[2 - rowChroma] = vert;
+            }
+            else
+            {
+                out[1] = cross;
+                out[2 - color] = diag;
+            }
+        }
+    return rgb;
+}
+
+TEST(DemosaicExactness, BilinearMatchesItsDefinitionOnRandomMosaics)
+{
+    // Widths around the fast path's 32-pixel steps and odd ones, every phase,
+    // 8 and 16 bits, one and several threads, rows padded past the width.
+    std::mt19937 random(20261215);
+    for (size_t w : {2u, 3u, 31u, 33u, 34u, 35u, 64u, 65u, 66u, 67u, 97u, 130u, 1920u})
+        for (auto cfa :
+             {PixelColorFilter_BayerRG, PixelColorFilter_BayerGR, PixelColorFilter_BayerGB, PixelColorFilter_BayerBG})
+        {
+            const size_t h = 2 + random() % 40;
+            const size_t stride = w + random() % 7;
+            std::vector<uint8_t> mosaic8(stride * h);
+            std::vector<uint16_t> mosaic16(stride * h);
+            for (size_t i = 0; i < mosaic8.size(); ++i)
+            {
+                mosaic8[i] = static_cast<uint8_t>(random());
+                mosaic16[i] = static_cast<uint16_t>(random());
+            }
+            auto tight = [&](const auto& padded) {
+                std::remove_cvref_t<decltype(padded)> rows(w * h);
+                for (size_t y = 0; y < h; ++y)
+                    std::copy_n(padded.begin() + static_cast<ptrdiff_t>(y * stride), w,
+                                rows.begin() + static_cast<ptrdiff_t>(y * w));
+                return rows;
+            };
+            const auto expected8 = BilinearByDefinition(tight(mosaic8), w, h, cfa);
+            const auto expected16 = BilinearByDefinition(tight(mosaic16), w, h, cfa);
+            for (unsigned threads : {1u, 2u, 5u})
+            {
+                SCOPED_TRACE(::testing::Message()
+                             << "width " << w << " height " << h << " cfa " << cfa << " threads " << threads);
+                std::vector<uint8_t> out8(w * h * 3);
+                Demosaic(mosaic8.data(), stride, w, h, cfa, 255, BILINEAR, out8.data(), w * 3, threads);
+                EXPECT_EQ(out8, expected8);
+                std::vector<uint16_t> out16(w * h * 3);
+                Demosaic(mosaic16.data(), stride, w, h, cfa, 65535, BILINEAR, out16.data(), w * 3, threads);
+                EXPECT_EQ(out16, expected16);
+            }
         }
 }
 

@@ -577,22 +577,6 @@ void ConvertPixels(const View& src, const Target& dst, ColorProcessingAlgorithm 
 
 }  // namespace
 
-namespace
-{
-// An image made from another keeps the frame it came from: its identity in
-// the stream, its timing and status, and its chunk values.
-void KeepFrameOrigin(const internal::ImageState& source, internal::ImageState& result)
-{
-    result.id = source.id;
-    result.streamIndex = source.streamIndex;
-    result.frameID = source.frameID;
-    result.timestamp = source.timestamp;
-    result.chunkLayoutId = source.chunkLayoutId;
-    result.status = source.status;
-    result.chunkData = source.chunkData;
-}
-}  // namespace
-
 std::unique_ptr<internal::ImageState> ConvertImage(const internal::ImageState& source, PixelFormatEnums destination,
                                                    ColorProcessingAlgorithm algorithm, unsigned threads)
 {
@@ -650,7 +634,7 @@ std::unique_ptr<internal::ImageState> ConvertImage(const internal::ImageState& s
     result->tlPixelFormatNamespace =
         dstInfo->pfnc != 0 ? CORVEX_PIXELFORMAT_NAMESPACE_PFNC_32BIT : CORVEX_PIXELFORMAT_NAMESPACE_UNKNOWN;
     result->payloadType = source.payloadType;
-    KeepFrameOrigin(source, *result);
+    static_cast<internal::FrameOrigin&>(*result) = source;
     result->bufferSize = dstSize;
     result->imageSize = dstSize;
     result->validPayloadSize = dstSize;
@@ -694,7 +678,7 @@ std::unique_ptr<internal::ImageState> DecompressImage(const internal::ImageState
     case PAYLOAD_TYPE_CHUNK_DATA_LOSSLESS_COMPRESSED: result->payloadType = PAYLOAD_TYPE_EXTENDED_CHUNK; break;
     default: result->payloadType = source.payloadType; break;
     }
-    KeepFrameOrigin(source, *result);
+    static_cast<internal::FrameOrigin&>(*result) = source;
     result->bufferSize = result->imageSize = result->validPayloadSize = size;
     result->colorProcessing = source.colorProcessing;
     return result;
@@ -704,30 +688,7 @@ void WriteResult(Image& destination, internal::ImageState& result)
 {
     destination.Release();
     internal::ImageState& target = destination.State();
-    target.width = result.width;
-    target.height = result.height;
-    target.offsetX = result.offsetX;
-    target.offsetY = result.offsetY;
-    target.paddingX = result.paddingX;
-    target.paddingY = result.paddingY;
-    target.stride = result.stride;
-    target.pixelFormat = result.pixelFormat;
-    target.tlPixelFormat = result.tlPixelFormat;
-    target.tlPixelFormatNamespace = result.tlPixelFormatNamespace;
-    target.payloadType = result.payloadType;
-    target.id = result.id;
-    target.streamIndex = result.streamIndex;
-    target.frameID = result.frameID;
-    target.timestamp = result.timestamp;
-    target.chunkLayoutId = result.chunkLayoutId;
-    target.status = result.status;
-    target.bufferSize = result.bufferSize;
-    target.imageSize = result.imageSize;
-    target.validPayloadSize = result.validPayloadSize;
-    target.compressed = result.compressed;
-    target.colorProcessing = result.colorProcessing;
-    target.chunkData = std::move(result.chunkData);
-    target.privateData = result.privateData;
+    static_cast<internal::ImageDescription&>(target) = std::move(result);
     target.ownedData = std::move(result.ownedData);
     target.data = target.ownedData.get();
     target.released.store(false);

@@ -9,6 +9,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace Corvex::internal
 {
 namespace
@@ -185,9 +189,100 @@ template <class T>
     Interleave(r, g, b, from, to, out);
 }
 
+#if defined(__x86_64__)
+// Byte shuffles that interleave 16 red, 16 green and 16 blue bytes into 48
+// bytes of RGB: output block k takes from plane c the bytes shown, 0x80 elsewhere.
+struct RgbShuffles
+{
+    alignas(16) uint8_t mask[3][3][16];  // [output block][plane][byte]
+
+    constexpr RgbShuffles() : mask{}
+    {
+        for (int k = 0; k < 3; ++k)
+            for (int c = 0; c < 3; ++c)
+                for (int t = 0; t < 16; ++t)
+                {
+                    const int j = 16 * k + t;
+                    mask[k][c][t] = j % 3 == c ? static_cast<uint8_t>(j / 3) : uint8_t{0x80};
+                }
+    }
+};
+constexpr RgbShuffles kRgbShuffles;
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Load32(const uint8_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i RgbShuffle(int block, int plane)
+{
+    return _mm256_broadcastsi128_si256(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kRgbShuffles.mask[block][plane])));
+}
+
+// One 16-byte block of interleaved output per 128-bit lane.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i RgbBlock(__m256i red, __m256i green, __m256i blue, int block)
+{
+    return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(red, RgbShuffle(block, 0)),
+                                           _mm256_shuffle_epi8(green, RgbShuffle(block, 1))),
+                           _mm256_shuffle_epi8(blue, RgbShuffle(block, 2)));
+}
+
+// Interior bilinear of an 8-bit row from column x on, 32 pixels a step, for
+// as long as the step's right neighbours exist; x must be a column holding the
+// row's red or blue. Loaded from such a column, 16-bit lanes hold a chroma
+// sample in the low byte and the green sample after it in the high byte, so
+// each pixel pair computes only the two estimates it lacks. Same integer
+// rounding as BilinearPixel. Returns the first column not written.
+[[gnu::target("avx2")]] ptrdiff_t BilinearInterior8Avx2(const uint8_t* up, const uint8_t* mid, const uint8_t* dn,
+                                                        ptrdiff_t x, ptrdiff_t w, bool rowHasRed, uint8_t* out)
+{
+    const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
+    const __m256i two = _mm256_set1_epi16(2);
+    for (; x + 32 < w; x += 32)
+    {
+        // Lanes from column x: the low byte at x + 2i (chroma), the high byte at x + 2i + 1 (green); in
+        // the rows above and below, green and then the other chroma.
+        const __m256i m0 = Load32(mid + x), ml = Load32(mid + x - 1), mr = Load32(mid + x + 1);
+        const __m256i u0 = Load32(up + x), ul = Load32(up + x - 1);
+        const __m256i d0 = Load32(dn + x), dl = Load32(dn + x - 1);
+        const __m256i m0Low = _mm256_and_si256(m0, lowBytes);
+        const __m256i u0High = _mm256_srli_epi16(u0, 8), d0High = _mm256_srli_epi16(d0, 8);
+        // At the chroma samples: green from the cross, the other chroma from the diagonals.
+        const __m256i crossSum =
+            _mm256_add_epi16(_mm256_add_epi16(_mm256_and_si256(ml, lowBytes), _mm256_srli_epi16(m0, 8)),
+                             _mm256_add_epi16(_mm256_and_si256(u0, lowBytes), _mm256_and_si256(d0, lowBytes)));
+        const __m256i diagSum = _mm256_add_epi16(_mm256_add_epi16(_mm256_and_si256(ul, lowBytes), u0High),
+                                                 _mm256_add_epi16(_mm256_and_si256(dl, lowBytes), d0High));
+        const __m256i greenAtChroma = _mm256_srli_epi16(_mm256_add_epi16(crossSum, two), 2);
+        const __m256i otherAtChroma = _mm256_srli_epi16(_mm256_add_epi16(diagSum, two), 2);
+        // At the green samples: the row's chroma from left and right, the other from above and below.
+        const __m256i ownAtGreen = _mm256_avg_epu16(m0Low, _mm256_srli_epi16(mr, 8));
+        const __m256i otherAtGreen = _mm256_avg_epu16(u0High, d0High);
+        const __m256i own = _mm256_or_si256(m0Low, _mm256_slli_epi16(ownAtGreen, 8));
+        const __m256i green = _mm256_or_si256(_mm256_andnot_si256(lowBytes, m0), greenAtChroma);
+        const __m256i other = _mm256_or_si256(otherAtChroma, _mm256_slli_epi16(otherAtGreen, 8));
+        const __m256i red = rowHasRed ? own : other;
+        const __m256i blue = rowHasRed ? other : own;
+        // Each lane interleaves its 16 pixels into three blocks; the lanes' blocks are then put in order.
+        const __m256i b0 = RgbBlock(red, green, blue, 0);
+        const __m256i b1 = RgbBlock(red, green, blue, 1);
+        const __m256i b2 = RgbBlock(red, green, blue, 2);
+        auto* to = reinterpret_cast<__m256i*>(out + 3 * x);
+        _mm256_storeu_si256(to, _mm256_permute2x128_si256(b0, b1, 0x20));
+        _mm256_storeu_si256(to + 1, _mm256_permute2x128_si256(b2, b0, 0x30));
+        _mm256_storeu_si256(to + 2, _mm256_permute2x128_si256(b1, b2, 0x31));
+    }
+    return x;
+}
+#endif
+
 template <class T>
 void BilinearRows(const Mosaic<T>& m, Phase phase, T* dst, size_t dstStride, size_t y0, size_t y1)
 {
+#if defined(__x86_64__)
+    static const bool fastBytes = __builtin_cpu_supports("avx2");
+#endif
     std::vector<T> planes(3 * static_cast<size_t>(m.w));
     T* red = planes.data();
     T* green = red + m.w;
@@ -209,6 +304,22 @@ void BilinearRows(const Mosaic<T>& m, Phase phase, T* dst, size_t dstStride, siz
         const bool hasRed = phase.RowHasRed(y);
         T* own = hasRed ? red : blue;
         T* other = hasRed ? blue : red;
+#if defined(__x86_64__)
+        if constexpr (sizeof(T) == 1)
+            if (fastBytes)
+            {
+                // Columns before the first chroma sample past the border, the vector steps, then the rest.
+                const ptrdiff_t first = std::min<ptrdiff_t>(m.w, phase.ChromaParity(y) == 0 ? 2 : 1);
+                auto scalar = [&](ptrdiff_t from, ptrdiff_t to) {
+                    for (ptrdiff_t x = from; x < to; ++x)
+                        BilinearPixel(up, mid, dn, x, Reflect(x - 1, m.w), Reflect(x + 1, m.w), phase.ColorAt(x, y),
+                                      hasRed, out + 3 * x);
+                };
+                scalar(0, first);
+                scalar(BilinearInterior8Avx2(up, mid, dn, first, m.w, hasRed, out), m.w);
+                continue;
+            }
+#endif
         const T* mask = masks.data() + phase.ChromaParity(y) * m.w;
         if constexpr (sizeof(T) == 1)
             BilinearPlanarRow8(up, mid, dn, mask, m.w, own, green, other);

@@ -170,9 +170,9 @@ struct SceneRenderer::Layout
 {
     SceneSettings geometry;
     double illumination = 1.0;
-    std::vector<float> light;
-    std::vector<uint8_t> channel;  // per pixel: kRed, kGreen, kBlue (kGreen for mono)
-    std::vector<float> noise;      // kNoiseSamples + width standard normal samples
+    std::vector<float> light;      // per sample (one per pixel, three per RGB pixel)
+    std::vector<uint8_t> channel;  // per sample: kRed, kGreen, kBlue (kGreen for mono)
+    std::vector<float> noise;      // kNoiseSamples + samples per row standard normal samples
 
     bool Matches(const SceneSettings& s) const
     {
@@ -200,9 +200,19 @@ double SensorY(const SceneSettings& s, size_t y)
     return static_cast<double>((s.offsetY + yy) * s.scaleY) + static_cast<double>(s.scaleY) / 2;
 }
 
-// The colour filter over image pixel (x, y).
-uint8_t ChannelAt(const internal::PixelFormatInfo& f, size_t x, size_t y)
+// Samples per pixel: three for RGB and BGR, one for mono and Bayer.
+size_t SamplesPerPixel(const internal::PixelFormatInfo& f)
 {
+    return f.layout == internal::PixelLayout::Rgb || f.layout == internal::PixelLayout::Bgr ? 3 : 1;
+}
+
+// The colour that sample k of image pixel (x, y) records. RGB and BGR are
+// both rendered in RGB order (BGR is reordered when written), so that the
+// two show the same frame with the same noise.
+uint8_t ChannelAt(const internal::PixelFormatInfo& f, size_t x, size_t y, size_t k)
+{
+    if (f.layout == internal::PixelLayout::Rgb || f.layout == internal::PixelLayout::Bgr)
+        return static_cast<uint8_t>(k);
     if (f.layout != internal::PixelLayout::Bayer)
         return kGreen;
     size_t rx = 0, ry = 0;
@@ -227,7 +237,10 @@ SceneRenderer::SceneRenderer(const SceneSettings& settings, const SceneRenderer*
     const size_t h = settings.height;
     m_rowBytes = internal::RowBytes(f, w);
     m_maxCode = (1u << f.bitsPerComponent) - 1;
-    const bool mono = f.layout != internal::PixelLayout::Bayer;
+    m_samplesPerPixel = SamplesPerPixel(f);
+    // An RGB pixel records what a Bayer sensor's three sites would, each colour behind its own filter.
+    const bool mono = f.layout != internal::PixelLayout::Bayer && m_samplesPerPixel == 1;
+    const size_t perRow = w * m_samplesPerPixel;
 
     if (previous != nullptr && previous->m_layout->Matches(settings))
         m_layout = previous->m_layout;
@@ -238,23 +251,27 @@ SceneRenderer::SceneRenderer(const SceneSettings& settings, const SceneRenderer*
         layout->geometry.lut = nullptr;
         const Scene scene(settings.sensorWidth, settings.sensorHeight);
         layout->illumination = Illumination(scene, settings.sensorWidth, settings.sensorHeight);
-        layout->light.resize(w * h);
-        layout->channel.resize(w * h);
+        layout->light.resize(perRow * h);
+        layout->channel.resize(perRow * h);
         for (size_t y = 0; y < h; ++y)
         {
             const double sy = SensorY(settings, y);
             for (size_t x = 0; x < w; ++x)
             {
                 const Rgb c = scene.At(SensorX(settings, x), sy);
-                const uint8_t ch = ChannelAt(f, x, y);
-                const double reflectance = mono ? Luminance(c) : c[ch] * kFilterResponse[ch];
-                layout->light[y * w + x] = static_cast<float>(reflectance * layout->illumination);
-                layout->channel[y * w + x] = ch;
+                for (size_t k = 0; k < m_samplesPerPixel; ++k)
+                {
+                    const uint8_t ch = ChannelAt(f, x, y, k);
+                    const double reflectance = mono ? Luminance(c) : c[ch] * kFilterResponse[ch];
+                    const size_t i = y * perRow + x * m_samplesPerPixel + k;
+                    layout->light[i] = static_cast<float>(reflectance * layout->illumination);
+                    layout->channel[i] = ch;
+                }
             }
         }
         std::mt19937 generator(20261215);
         std::normal_distribution<float> normal;
-        layout->noise.resize(kNoiseSamples + w);
+        layout->noise.resize(kNoiseSamples + perRow);
         for (auto& n : layout->noise)
             n = normal(generator);
         m_layout = std::move(layout);
@@ -275,9 +292,9 @@ SceneRenderer::SceneRenderer(const SceneSettings& settings, const SceneRenderer*
         mean = static_cast<float>(black + well * kFullWell * codesPerElectron);
         sigma = static_cast<float>(std::sqrt(well * kFullWell + kReadNoise * kReadNoise) * codesPerElectron);
     };
-    m_mean.resize(w * h);
-    m_sigma.resize(w * h);
-    for (size_t i = 0; i < w * h; ++i)
+    m_mean.resize(perRow * h);
+    m_sigma.resize(perRow * h);
+    for (size_t i = 0; i < perRow * h; ++i)
         meanAndSigma(m_layout->light[i], m_layout->channel[i], m_mean[i], m_sigma[i]);
     for (uint8_t ch = 0; ch < 3; ++ch)
     {
@@ -309,7 +326,7 @@ uint16_t SceneRenderer::Quantise(float value) const noexcept
 
 void SceneRenderer::Render(uint64_t frameId, std::byte* out) const
 {
-    std::vector<uint16_t> codes(m_settings.width);
+    std::vector<uint16_t> codes(m_settings.width * m_samplesPerPixel);
     for (size_t y = 0; y < m_settings.height; ++y)
         RenderRow(frameId, y, codes, out + y * m_rowBytes);
 }
@@ -318,14 +335,15 @@ void SceneRenderer::RenderRow(uint64_t frameId, size_t y, std::vector<uint16_t>&
 {
     const auto& s = m_settings;
     const size_t w = s.width;
-    const float* __restrict mean = m_mean.data() + y * w;
-    const float* __restrict sigma = m_sigma.data() + y * w;
+    const size_t perRow = w * m_samplesPerPixel;
+    const float* __restrict mean = m_mean.data() + y * perRow;
+    const float* __restrict sigma = m_sigma.data() + y * perRow;
     const size_t offset = Mix(s.seed ^ Mix(frameId ^ Mix(y))) % kNoiseSamples;
     const float* __restrict noise = m_layout->noise.data() + offset;
     uint16_t* __restrict code = codes.data();
     const auto maxCode = static_cast<float>(m_maxCode);
-    for (size_t x = 0; x < w; ++x)
-        code[x] = static_cast<uint16_t>(std::clamp(mean[x] + sigma[x] * noise[x], 0.0f, maxCode) + 0.5f);
+    for (size_t i = 0; i < perRow; ++i)
+        code[i] = static_cast<uint16_t>(std::clamp(mean[i] + sigma[i] * noise[i], 0.0f, maxCode) + 0.5f);
 
     // The disc, moving left to right across the track and coming round again.
     const double radius = 0.35 * static_cast<double>(TrackRect(s.sensorWidth, s.sensorHeight).height);
@@ -346,26 +364,30 @@ void SceneRenderer::RenderRow(uint64_t frameId, size_t y, std::vector<uint16_t>&
             size_t x1 = static_cast<size_t>(std::min(last, static_cast<double>(w - 1)));
             if (s.reverseX)
                 std::tie(x0, x1) = std::pair(w - 1 - x1, w - 1 - x0);
-            const uint8_t* channel = m_layout->channel.data() + y * w;
-            for (size_t x = x0; x <= x1; ++x)
-                code[x] = Quantise(m_discMean[channel[x]] + m_discSigma[channel[x]] * noise[x]);
+            const uint8_t* channel = m_layout->channel.data() + y * perRow;
+            for (size_t i = x0 * m_samplesPerPixel; i < (x1 + 1) * m_samplesPerPixel; ++i)
+                code[i] = Quantise(m_discMean[channel[i]] + m_discSigma[channel[i]] * noise[i]);
         }
     }
 
     if (!m_tone.empty())
-        for (size_t x = 0; x < w; ++x)
-            code[x] = m_tone[code[x]];
+        for (size_t i = 0; i < perRow; ++i)
+            code[i] = m_tone[code[i]];
 
     const auto& f = *s.format;
-    if (f.packing == internal::Packing::None && f.bitsPerPixel == 8)
+    if (f.layout == internal::PixelLayout::Bgr)
+        for (size_t i = 0; i < perRow; i += 3)
+            std::swap(code[i], code[i + 2]);
+    const size_t containerBits = f.bitsPerPixel / m_samplesPerPixel;
+    if (f.packing == internal::Packing::None && containerBits == 8)
     {
-        for (size_t x = 0; x < w; ++x)
-            out[x] = static_cast<std::byte>(code[x]);
+        for (size_t i = 0; i < perRow; ++i)
+            out[i] = static_cast<std::byte>(code[i]);
     }
-    else if (f.packing == internal::Packing::None && f.bitsPerPixel == 16 && std::endian::native == std::endian::little)
-        std::memcpy(out, code, 2 * w);
+    else if (f.packing == internal::Packing::None && containerBits == 16 && std::endian::native == std::endian::little)
+        std::memcpy(out, code, 2 * perRow);
     else
-        internal::PackComponents(code, w, f.packing, f.bitsPerComponent, out);
+        internal::PackComponents(code, perRow, f.packing, f.bitsPerComponent, out);
 }
 
 }  // namespace Corvex::transport::sim

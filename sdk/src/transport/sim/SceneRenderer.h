@@ -11,7 +11,8 @@
  *
  * The sensor: each pixel collects light through the colour filter of the
  * pixel format (or all of it for monochrome formats; red and blue sites are
- * less sensitive than green ones, 0.8 and 0.6) into a well of kFullWell
+ * less sensitive than green ones, 0.8 and 0.6; an RGB or BGR pixel has all
+ * three, each with its own noise) into a well of kFullWell
  * electrons, with shot noise and kReadNoise electrons of read noise; the
  * analogue gain and the white-balance ratios multiply signal and noise alike,
  * the black level adds an offset, and the result is quantised, clipped,
@@ -76,7 +77,7 @@ double SrgbToLinear(uint8_t value);
 
 struct SceneSettings
 {
-    const internal::PixelFormatInfo* format = nullptr;  // Mono or Bayer layout
+    const internal::PixelFormatInfo* format = nullptr;  // Mono, Bayer, RGB or BGR layout
     size_t sensorWidth = 0, sensorHeight = 0;
     size_t width = 0, height = 0, offsetX = 0, offsetY = 0;  // the image, in its own pixels
     size_t scaleX = 1, scaleY = 1;                           // sensor pixels per image pixel (binning, decimation)
@@ -112,9 +113,10 @@ private:
 
     SceneSettings m_settings;
     size_t m_rowBytes = 0;
+    size_t m_samplesPerPixel = 1;  // 3 for RGB and BGR
     uint32_t m_maxCode = 0;
     std::shared_ptr<const Layout> m_layout;
-    // Per image pixel: mean code before clipping, and noise standard deviation in codes.
+    // Per sample: mean code before clipping, and noise standard deviation in codes.
     std::vector<float> m_mean;
     std::vector<float> m_sigma;
     // Mean and noise of the disc as seen by red, green and blue (or mono) sites.

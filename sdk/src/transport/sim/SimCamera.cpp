@@ -30,7 +30,8 @@ void PutBE32(std::byte* out, uint32_t value)
 // Packs component values (already scaled to the format's bits) into a row.
 void PackRow(const internal::PixelFormatInfo& fmt, const uint16_t* values, size_t count, std::byte* out)
 {
-    switch (fmt.bitsPerPixel)
+    // Unpacked formats by their container size (RGB8 has three 8-bit components); packed ones by the bit stream.
+    switch (fmt.packing == internal::Packing::None ? fmt.bitsPerPixel / fmt.channels : fmt.bitsPerPixel)
     {
     case 8:
         for (size_t i = 0; i < count; ++i)
@@ -61,8 +62,9 @@ void PackRow(const internal::PixelFormatInfo& fmt, const uint16_t* values, size_
 
 // How the camera codes a frame in ImageCompressionMode Lossless: 16-bit
 // containers as 16-bit samples, everything else as bytes; each sample is
-// predicted from the nearest one of the same colour (packed formats: the
-// bytes of the next whole pixel pair or quad); up to 16 strips.
+// predicted from the nearest one of the same colour (the previous pixel's for
+// RGB; packed formats: the bytes of the next whole pixel pair or quad); up to
+// 16 strips.
 internal::LosslessLayout CompressionLayout(const internal::PixelFormatInfo& fmt, size_t width, size_t height)
 {
     internal::LosslessLayout layout;
@@ -71,8 +73,8 @@ internal::LosslessLayout CompressionLayout(const internal::PixelFormatInfo& fmt,
     const bool bayer = fmt.layout == internal::PixelLayout::Bayer;
     if (fmt.packing == internal::Packing::None)
     {
-        layout.sampleBytes = fmt.bitsPerPixel == 16 ? 2 : 1;
-        layout.distance = bayer ? 2 : 1;
+        layout.sampleBytes = fmt.bitsPerPixel / fmt.channels == 16 ? 2 : 1;
+        layout.distance = bayer ? 2 : fmt.channels;
     }
     else
         layout.distance = fmt.bitsPerPixel == 12 ? 3 : 5;
@@ -695,7 +697,9 @@ std::unique_ptr<SimCamera::Plan> SimCamera::MakePlanNoLock(const Plan* previous)
 
     // The test patterns: a ramp moving one pixel per frame, or a fixed one.
     const double maxCode = static_cast<double>((1u << plan->fmt->bitsPerComponent) - 1);
-    std::vector<uint16_t> values(plan->width);
+    // Grey: every component of an RGB pixel takes the pixel's value.
+    const size_t channels = plan->fmt->channels;
+    std::vector<uint16_t> values(plan->width * channels);
     plan->rows.resize(kPhases * plan->rowBytes);
     for (int p = 0; p < kPhases; ++p)
     {
@@ -705,7 +709,8 @@ std::unique_ptr<SimCamera::Plan> SimCamera::MakePlanNoLock(const Plan* previous)
             const double v = s.testPattern == 1
                                  ? static_cast<double>((sx + static_cast<size_t>(p)) & 255) / 255.0
                                  : static_cast<double>(x) / static_cast<double>(std::max<size_t>(plan->width - 1, 1));
-            values[x] = static_cast<uint16_t>(std::lround(std::clamp(v, 0.0, 1.0) * maxCode));
+            std::fill_n(values.begin() + static_cast<ptrdiff_t>(x * channels), channels,
+                        static_cast<uint16_t>(std::lround(std::clamp(v, 0.0, 1.0) * maxCode)));
         }
         PackRow(*plan->fmt, values.data(), values.size(), plan->rows.data() + static_cast<size_t>(p) * plan->rowBytes);
     }

@@ -109,14 +109,23 @@ void SimCamera::AddImageFormatControl(RegisterMap& r)
         const auto* fmt = internal::FindPixelFormatByName((color ? "BayerRG" : "Mono") + std::string(bits));
         formats.push_back({std::string(fmt->name), fmt->pfnc});
     }
+    // The colour camera also delivers the scene as RGB, as if demosaicked in the camera.
+    if (color)
+        for (const char* name : {"RGB8", "BGR8"})
+            formats.push_back({name, internal::FindPixelFormatByName(name)->pfnc});
     r.Enumeration("PixelFormat", kLockable, formats, Getter(&Settings::pixelFormat),
                   Setter(Setting<int64_t>{&Settings::pixelFormat}));
-    r.Enumeration("PixelSize", kReadOnly, {{"Bpp8", 8}, {"Bpp10", 10}, {"Bpp12", 12}, {"Bpp16", 16}}, [this] {
+    r.Enumeration("PixelSize", kReadOnly, {{"Bpp8", 8}, {"Bpp10", 10}, {"Bpp12", 12}, {"Bpp16", 16}, {"Bpp24", 24}},
+                  [this] {
+                      std::lock_guard lock(m_mutex);
+                      const auto* fmt = internal::FindPixelFormatByPfnc(static_cast<uint64_t>(m_settings->pixelFormat));
+                      return static_cast<int64_t>(fmt->bitsPerPixel);
+                  });
+    r.Enumeration("PixelColorFilter", kReadOnly, {{"None", 0}, {"BayerRG", 1}}, [this] {
         std::lock_guard lock(m_mutex);
         const auto* fmt = internal::FindPixelFormatByPfnc(static_cast<uint64_t>(m_settings->pixelFormat));
-        return static_cast<int64_t>(fmt->bitsPerPixel);
+        return int64_t{fmt->layout == internal::PixelLayout::Bayer ? 1 : 0};
     });
-    r.Enumeration("PixelColorFilter", kReadOnly, {{"None", 0}, {"BayerRG", 1}}, ConstantInt(color ? 1 : 0));
     r.Integer("PixelDynamicRangeMin", kReadOnly, ConstantInt(0));
     r.Integer("PixelDynamicRangeMax", kReadOnly, [this] {
         std::lock_guard lock(m_mutex);
