@@ -7,7 +7,7 @@ import importlib.util
 from . import Camera, _additions, _SWIG_CamPtr
 from ._version import __version__
 
-__all__ = ["__version__"]
+__all__ = ["__version__"]  # what the generated __init__ takes from here
 
 for _camera_class in (Camera, _SWIG_CamPtr):
     _additions.check_features(_camera_class)

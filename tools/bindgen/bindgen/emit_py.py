@@ -392,11 +392,13 @@ class PyEmitter:
             out.append("from ._package import *  # noqa: E402, F403")
             out.append("from ._package import __all__ as _package_all  # noqa: E402")
             out.append("")
-            out.append("__all__ += _package_all")
+            out.append('__all__ += [name for name in _package_all if not name.startswith("_")]')
             out.append("")
             out.append("")
-            out.append("def __dir__():")
-            out.append("    return sorted(__all__)")
+            out.append("def __dir__():  # the public names, not the generated module's helpers")
+            out.append(
+                '    return sorted([*__all__, "__doc__", "__file__", "__name__", "__path__", "__version__"])'
+            )
         return "\n".join(out) + "\n"
 
     # -- stubs -----------------------------------------------------------------
@@ -450,6 +452,10 @@ class PyEmitter:
         out, keys = [], set()
         for group in by_member.values():
             full = max(group, key=lambda f: f.count)
+            if full.raw_body:  # a hand-written body reads the arguments its own way
+                selfarg = "" if static or full.owner is None else "self, "
+                out.append("(%s*args: Any) -> %s" % (selfarg, self.form_result(full)))
+                continue
             shortest = min(f.count for f in group)
             params = [] if static or full.owner is None else ["self"]
             types = []
