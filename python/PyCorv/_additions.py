@@ -89,6 +89,10 @@ class _NodeAdditions:
 
 
 class _ValueAdditions(_NodeAdditions):
+    """node.value reads and writes the node's value (GetValue/SetValue); on integer
+    and float nodes GetUnit() names its unit; repr() shows name, value, unit and
+    access mode."""
+
     """`value`: the node's value, read with GetValue and written with SetValue."""
 
     @property
@@ -155,6 +159,9 @@ class _StringAdditions(_ValueAdditions):
 
 
 class _EnumerationAdditions(_NodeAdditions):
+    """node.value is the current entry's name ("Mono8") and takes a name or a value;
+    GetEntries() lists the entries, GetCurrentEntry() gives the current one."""
+
     @property
     def value(self) -> str:
         """The symbolic name of the current entry ("Mono8"). Set it by name, or by
@@ -247,7 +254,10 @@ class CEnumerationPtrAdditions(_EnumerationAdditions):
 
 
 class INodeMapAdditions:
-    """A node map indexes and iterates like a dictionary of feature names."""
+    """A node map indexes and iterates like a dictionary of feature names:
+    nodes["Width"] is the node as its typed pointer (CIntegerPtr, CEnumerationPtr,
+    ...; KeyError for an unknown name), `name in nodes`, `for name in nodes`,
+    len(nodes). GetNode(name) gives the plain INode (None when unknown)."""
 
     def __getitem__(self, name: str) -> Any:
         """The node of that name as its typed pointer (CIntegerPtr, CEnumerationPtr...)."""
@@ -320,6 +330,10 @@ def _note(taken: list[Any], item: Any) -> None:
 
 
 class CameraListAdditions(_ListAdditions):
+    """cameras[i] and iteration give CameraPtr objects; GetBySerial(serial) and
+    GetByDeviceID(id) find one (CorvexException when the list holds none);
+    Clear() lets go of them (also at the end of `with cameras:`)."""
+
     def __getitem__(self, index: int) -> CameraPtr:
         cameras: Any = self
         return _handed_out(self, _package()._PyCorv.ICameraList___getitem__(cameras, index))
@@ -361,7 +375,14 @@ class ImageListAdditions(_ListAdditions):
 
 
 class SystemPtrAdditions:
-    """`with PyCorv.System.GetInstance() as system:` releases the system at the
+    """Main members:
+        GetCameras() -> CameraList      the cameras of every interface
+        GetInterfaces() -> InterfaceList   the transport interfaces
+        GetLibraryVersion() -> LibraryVersion   major, minor, type, build
+        RegisterEventHandler(handler)   arrival and removal of devices and interfaces
+        ReleaseInstance()               release the system: lists cleared, cameras let go first
+
+    `with PyCorv.System.GetInstance() as system:` releases the system at the
     block's end, after what the block took from it: cameras taken from its lists
     are stopped, de-initialised and let go, the lists cleared."""
 
@@ -442,8 +463,21 @@ def _let_go_of_camera(camera: Any) -> None:
 
 
 class CameraPtrAdditions:
-    """`with camera:` initialises it (Init) and de-initialises it (DeInit) at the
-    block's end; `camera.acquisition()` and `camera.frames(n)` stream."""
+    """Main members:
+        Init() / DeInit()               open the camera and bind its feature members / close it
+        ExposureTime, Gain, Width, PixelFormat, ...   its features as nodes (after Init):
+                                        read and set them with .value, e.g. ExposureTime in us
+        GetNodeMap() -> INodeMap        every feature by name: camera.GetNodeMap()["Width"]
+        TLDevice, TLStream              transport-layer features (also before Init)
+        BeginAcquisition() / EndAcquisition()   start and stop streaming
+        GetNextImage(grabTimeout) -> ImagePtr   wait at most grabTimeout ms for the next
+                                        image (EVENT_TIMEOUT_INFINITE: no limit); Release() it
+        frames(count, timeout=1000)     iterate over images, each released in turn
+        acquisition()                   a `with` block around Begin/EndAcquisition
+        RegisterEventHandler(handler)   image and device events on the SDK's threads
+
+    `with camera:` initialises it (Init) and de-initialises it (DeInit) at the
+    block's end, ending its acquisition first."""
 
     def __repr__(self) -> str:
         camera: Any = self
@@ -511,7 +545,18 @@ class CameraPtrAdditions:
 
 
 class ImagePtrAdditions:
-    """`with camera.GetNextImage(1000) as image:` releases the image at the block's end."""
+    """Main members:
+        GetNDArray() -> numpy.ndarray   a copy of the pixels: (height, width) or
+                                        (height, width, channels)
+        GetWidth(), GetHeight()         size in pixels
+        GetPixelFormatName() -> str     e.g. "Mono8", "BayerRG8"
+        GetFrameID(), GetTimeStamp()    frame number and time stamp (ns)
+        IsIncomplete(), GetImageStatus()   whether and why the frame is damaged
+        Convert(format, algorithm) -> ImagePtr   another pixel format (demosaicing)
+        Save(path[, options])           a picture file, format from the extension
+        Release()                       hand the buffer back to the stream
+
+    `with camera.GetNextImage(1000) as image:` releases the image at the block's end."""
 
     def __repr__(self) -> str:
         image: Any = self
@@ -560,6 +605,47 @@ def check_features(cls: Any) -> None:
         setattr(cls, name, _feature(name, member.fget, member.fset))
 
 
+# Units of the common standard features, for their members' docstrings.
+FEATURE_UNITS = {
+    "ExposureTime": "us",
+    "TriggerDelay": "us",
+    "AcquisitionFrameRate": "Hz",
+    "AcquisitionResultingFrameRate": "Hz",
+    "AcquisitionLineRate": "Hz",
+    "Gain": "dB",
+    "BlackLevel": "percent",
+    "DeviceTemperature": "C",
+    "Width": "px",
+    "Height": "px",
+    "OffsetX": "px",
+    "OffsetY": "px",
+    "WidthMax": "px",
+    "HeightMax": "px",
+    "SensorWidth": "px",
+    "SensorHeight": "px",
+    "PayloadSize": "bytes",
+    "DeviceLinkThroughputLimit": "bytes/s",
+    "DeviceLinkSpeed": "bytes/s",
+    "TimerDuration": "us",
+    "TimerDelay": "us",
+    "LineFilterWidth": "us",
+    "PowerSupplyVoltage": "V",
+    "PowerSupplyCurrent": "A",
+    "GevSCPSPacketSize": "bytes",
+    "GevSCPD": "ns",
+}
+
+
+def _feature_doc(name: str, get: Any) -> str:
+    kind = (get.__doc__ or "").split("-> ", 1)[-1].split("\n", 1)[0].strip() or "node"
+    unit = FEATURE_UNITS.get(name)
+    return "The camera's feature %s as %s%s: read or set it with .value (after Init())." % (
+        name,
+        kind,
+        ", in %s" % unit if unit else "",
+    )
+
+
 def _feature(name: str, get: Any, set_: Any) -> property:
     def read(camera: Any) -> Any:
         node = get(camera)
@@ -579,4 +665,4 @@ def _feature(name: str, get: Any, set_: Any) -> property:
             )
         set_(camera, node)
 
-    return property(read, write, doc=get.__doc__)
+    return property(read, write, doc=_feature_doc(name, get))

@@ -133,3 +133,31 @@ def test_readme_programs_are_the_examples(example):
         code = f.read()
     code = code[code.index("import ") :].rstrip("\n")
     assert "```python\n%s\n```" % code in readme
+
+
+@pytest.mark.parametrize(
+    "cls, words",
+    [
+        (
+            PyCorv.CameraPtr,
+            ["GetNextImage(grabTimeout) -> ImagePtr", "grabTimeout ms", "with camera:"],
+        ),
+        (PyCorv.ImagePtr, ["GetNDArray() -> numpy.ndarray", "time stamp (ns)"]),
+        (PyCorv.SystemPtr, ["GetCameras() -> CameraList", "ReleaseInstance()"]),
+        (PyCorv.IFloat, ["node.value", "GetUnit()"]),
+        (PyCorv.INodeMap, ['nodes["Width"]']),
+    ],
+)
+def test_help_describes_the_main_members(cls, words):
+    import pydoc
+
+    text = pydoc.render_doc(cls, renderer=pydoc.plaintext)
+    assert all(word in text for word in words), [w for w in words if w not in text]
+
+
+def test_feature_members_describe_themselves():
+    assert PyCorv.CameraPtr.ExposureTime.__doc__ == (
+        "The camera's feature ExposureTime as IFloat, in us: read or set it with .value "
+        "(after Init())."
+    )
+    assert "as IEnumerationT_PixelFormatEnums:" in PyCorv.Camera.PixelFormat.__doc__

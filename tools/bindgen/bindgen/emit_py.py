@@ -125,7 +125,7 @@ def additions_of(package_dir):
         return {}
     with open(path, encoding="utf-8") as f:
         tree = ast.parse(f.read(), path)
-    classes, aliases = {}, {}
+    classes, aliases, docs = {}, {}, {}
     for node in tree.body:
         if isinstance(node, ast.ClassDef):
             names = set()
@@ -138,6 +138,7 @@ def additions_of(package_dir):
                     names.add(item.target.id)
             bases = [b.id for b in node.bases if isinstance(b, ast.Name)]
             classes[node.name] = (names, bases)
+            docs[node.name] = ast.get_docstring(node)
         elif isinstance(node, ast.Assign) and isinstance(node.value, ast.Name):
             for target in node.targets:
                 if isinstance(target, ast.Name):
@@ -147,11 +148,25 @@ def additions_of(package_dir):
         own, bases = classes.get(name, (set(), []))
         return own.union(*[names_of(base) for base in bases])
 
+    def doc_of(name):  # its own, else the first base's in the file that has one
+        bases = classes.get(name, (set(), []))[1]
+        return docs.get(name) or next(filter(None, map(doc_of, bases)), None)
+
     out = {}
     for name in list(classes) + list(aliases):
         if name.endswith("Additions"):
-            out[name[: -len("Additions")]] = names_of(aliases.get(name, name))
+            target = aliases.get(name, name)
+            out[name[: -len("Additions")]] = Additions(names_of(target), doc_of(target))
     return out
+
+
+class Additions(set):
+    """The names a `<Class>Additions` class has, and its docstring (which the
+    generated class's docstring takes after its own)."""
+
+    def __init__(self, names, doc):
+        super().__init__(names)
+        self.doc = doc
 
 
 def enumerations(module, include_dirs):
@@ -214,7 +229,7 @@ class PyEmitter:
         bases = self.bases_of(cls, "_additions.") or ["object"]
         added = self.additions.get(cls.python_name, set())
         lines = ["class %s(%s):" % (cls.python_name, ", ".join(bases))]
-        doc = cls.attrs.get("doc", [None])[0]
+        doc = self.class_doc(cls)
         if doc:
             lines.append('    """%s"""' % doc.replace('"""', "'''"))
         lines.append("    thisown = _thisown")
@@ -291,6 +306,14 @@ class PyEmitter:
         lines.append("")
         lines.append("%s.%s_swigregister(%s)" % (self.ext, cls.python_name, cls.python_name))
         return "\n".join(lines) + "\n"
+
+    def class_doc(self, cls):
+        doc = cls.attrs.get("doc", [None])[0]
+        more = getattr(self.additions.get(cls.python_name), "doc", None)
+        if more:  # the docstring's text, written back as source
+            more = more.replace("\\", "\\\\")
+            doc = "%s\n\n%s" % (doc, more) if doc else more
+        return doc
 
     @staticmethod
     def iterable(names):
@@ -494,7 +517,7 @@ class PyEmitter:
         bases = self.bases_of(cls, "_additions.")
         added = self.additions.get(cls.python_name, set())
         out = ["class %s%s:" % (cls.python_name, "(%s)" % ", ".join(bases) if bases else "")]
-        doc = cls.attrs.get("doc", [None])[0]
+        doc = self.class_doc(cls)
         if doc:
             out.append('    """%s"""' % doc.replace('"""', "'''"))
         out.append("    this: Any")
