@@ -401,16 +401,18 @@ class SystemPtrAdditions:
     def _taken_list(self) -> list[Any]:
         return self.__dict__.setdefault("_taken", [])  # type: ignore[no-any-return]
 
-    def GetCameras(self, *args: Any) -> CameraList:
-        """The cameras of every interface (updated first unless told not to)."""
-        cameras = _package()._PyCorv._SWIG_SysPtr_GetCameras(self, *args)
+    def GetCameras(self, updateInterfaces: bool = True, updateCameras: bool = True) -> CameraList:
+        """The cameras of every interface, the interfaces and their cameras updated
+        first unless told not to."""
+        flat = _package()._PyCorv._SWIG_SysPtr_GetCameras
+        cameras = flat(self, updateInterfaces, updateCameras)
         cameras.__dict__["_taken"] = self._taken_list()
         _note(self._taken_list(), cameras)
         return cameras  # type: ignore[no-any-return]
 
-    def GetInterfaces(self, *args: Any) -> InterfaceList:
-        """The transport interfaces (updated first unless told not to)."""
-        interfaces = _package()._PyCorv._SWIG_SysPtr_GetInterfaces(self, *args)
+    def GetInterfaces(self, updateInterface: bool = True) -> InterfaceList:
+        """The transport interfaces, updated first unless told not to."""
+        interfaces = _package()._PyCorv._SWIG_SysPtr_GetInterfaces(self, updateInterface)
         interfaces.__dict__["_taken"] = self._taken_list()
         _note(self._taken_list(), interfaces)
         return interfaces  # type: ignore[no-any-return]
