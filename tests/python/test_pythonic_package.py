@@ -161,3 +161,42 @@ def test_feature_members_describe_themselves():
         "(after Init())."
     )
     assert "as IEnumerationT_PixelFormatEnums:" in PyCorv.Camera.PixelFormat.__doc__
+
+
+def test_installed_package_holds_the_sdk_libraries(tmp_path):
+    """What pip installs: _PyCorv on top, the package with the SDK's libraries inside."""
+    import shutil
+    import sys
+
+    cmake = shutil.which("cmake") or os.path.join(ROOT, ".venv", "bin", "cmake")
+    build = os.environ.get("PYCORV_BUILD_DIR", os.path.join(ROOT, "build"))
+    done = subprocess.run(
+        [cmake, "--install", build, "--prefix", str(tmp_path)], capture_output=True, text=True
+    )
+    assert done.returncode == 0, done.stderr
+    top = sorted(p.name for p in tmp_path.iterdir())
+    assert top == sorted(
+        [
+            "PyCorv",
+            os.path.basename(_PyCorv.__file__),
+            *[
+                name
+                for name in os.listdir(os.path.dirname(_PyCorv.__file__))
+                if name.startswith("_PyCorvMethods.")
+            ],
+        ]
+    )
+    inside = set(os.listdir(tmp_path / "PyCorv"))
+    assert {"libCorvex.so", "libCorvVideo.so", "libCorvUpdate.so", "py.typed"} <= inside
+    environment = {k: v for k, v in os.environ.items() if k != "LD_LIBRARY_PATH"}
+    environment["PYTHONPATH"] = str(tmp_path)
+    code = "import PyCorv, _PyCorv; print(PyCorv.__file__, _PyCorv.__file__, PyCorv.__version__)"
+    ran = subprocess.run(
+        [sys.executable, "-c", code], env=environment, capture_output=True, text=True, timeout=120
+    )
+    assert ran.returncode == 0, ran.stderr
+    assert ran.stdout.split() == [
+        str(tmp_path / "PyCorv" / "__init__.py"),
+        str(tmp_path / os.path.basename(_PyCorv.__file__)),
+        PyCorv.__version__,
+    ]
