@@ -105,6 +105,9 @@ _thisown = property(lambda self: self.this.own(), lambda self, value: self.this.
 
 # Results the extension hands out as NumPy arrays (declared `PyObject *`).
 ARRAY_RESULTS = {"GetNDArray", "GetData", "GetEventPayloadData", "histogram_get"}
+# Lookups whose pointer result is None when nothing has that name or value
+# (other pointer results are typed as never None).
+LOOKUPS = {"GetNode", "GetEntryByName", "GetEntry"}
 
 
 def stub_name(name, index):
@@ -444,7 +447,8 @@ class PyEmitter:
         values = [] if form.result is None or form.result.kind == "void" else [form.result]
         outputs = [p for p in form.cpp_params if not p.from_python]
         if not outputs:
-            return self.stub_type(form.result, result=True)
+            lookup = form.member.name in LOOKUPS and form.cpp_params
+            return self.stub_type(form.result, result=not lookup)
         types = [self.stub_type(t, result=True) for t in values]
         for p in outputs:
             if "list" in p.attrs:
