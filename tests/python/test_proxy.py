@@ -119,6 +119,13 @@ def test_subclass_that_skips_the_base_init_is_told_at_construction():
 
     assert Louder(5).noise == 5 and Louder.__init__.__wrapped__ is Loud.__init__.__wrapped__
 
+    class Both(PyCorvPeer.Listener, PyCorvPeer.Visitor):  # two subclassable bases: checked once
+        def __init__(self):
+            pass
+
+    with pytest.raises(TypeError, match=r"Both\.__init__ did not call the base class's __init__"):
+        Both()
+
 
 def test_module_names_public_and_enumerations():
     assert "LibraryVersion" in PyCorv.__all__ and "_set_this" not in PyCorv.__all__

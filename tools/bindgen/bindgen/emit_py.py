@@ -66,36 +66,32 @@ def _iterate(self):
         index += 1
 
 
-def _director_subclass(cls, **kwargs):
-    """A Python subclass of a class the native side calls back: its own __init__
-    must run the base class's, which makes the native object; say so at once
-    when it did not, instead of an argument error where the object is used."""
-    super(_director_base(cls), cls).__init_subclass__(**kwargs)
-    init = cls.__dict__.get("__init__")
-    if init is None or cls.__module__ == __name__:
-        return
+def _director_subclass(base):
+    """The __init_subclass__ of a class the native side calls back: a Python
+    subclass's own __init__ must run the base class's, which makes the native
+    object; say so at once when it did not, instead of an argument error where
+    the object is used."""
 
-    def __init__(self, *args, **kwargs):
-        init(self, *args, **kwargs)
-        if type(self).__init__ is __init__ and "this" not in self.__dict__:
-            base = _director_base(cls)
-            raise TypeError(
-                "%s.__init__ did not call the base class's __init__: call super().__init__() "
-                "(or %s.%s.__init__(self)) in it first" % (cls.__qualname__, base.__module__,
-                                                         base.__name__)
-            )
+    def __init_subclass__(cls, **kwargs):
+        super(base, cls).__init_subclass__(**kwargs)
+        init = cls.__dict__.get("__init__")
+        if init is None or cls.__module__ == __name__:
+            return
 
-    __init__.__wrapped__ = init
-    __init__.__doc__, __init__.__qualname__ = init.__doc__, init.__qualname__
-    cls.__init__ = __init__
+        def __init__(self, *args, **kwargs):
+            init(self, *args, **kwargs)
+            if type(self).__init__ is __init__ and "this" not in self.__dict__:
+                raise TypeError(
+                    "%s.__init__ did not call the base class's __init__: call "
+                    "super().__init__() (or %s.%s.__init__(self)) in it first"
+                    % (cls.__qualname__, base.__module__, base.__name__)
+                )
 
+        __init__.__wrapped__ = init
+        __init__.__doc__, __init__.__qualname__ = init.__doc__, init.__qualname__
+        cls.__init__ = __init__
 
-def _director_base(cls):
-    """The generated class a Python subclass derives from."""
-    for base in cls.__mro__[1:]:
-        if base.__module__ == __name__ and "__init_subclass__" in base.__dict__:
-            return base
-    return object
+    return classmethod(__init_subclass__)
 
 
 _thisown = property(lambda self: self.this.own(), lambda self, value: self.this.own(value),
@@ -301,13 +297,15 @@ class PyEmitter:
             lines.append("        self.this.disown()")
             lines.append("        %s.disown_%s(self)" % (self.ext, cls.python_name))
             lines.append("        return _weakref.proxy(self)")
-            lines.append("")
-            lines.append("    __init_subclass__ = _director_subclass")
         if "__repr__" not in names | added and bases == ["object"]:
             lines.append("    __repr__ = _proxy_repr")  # derived classes take their base's
         lines.append("")
         lines.append("")
         lines.append("%s.%s_swigregister(%s)" % (self.ext, cls.python_name, cls.python_name))
+        if cls.has("director"):
+            lines.append(
+                "%s.__init_subclass__ = _director_subclass(%s)" % (cls.python_name, cls.python_name)
+            )
         return "\n".join(lines) + "\n"
 
     def class_doc(self, cls):
