@@ -10,9 +10,13 @@ add_library(pycorv_wrap_support INTERFACE)
 target_include_directories(pycorv_wrap_support INTERFACE ${PROJECT_SOURCE_DIR}/wrap/support/include)
 
 # pycorv_add_module(<extension> <proxy> DECLS <files...> [SOURCES <hand-written>]
-#                   [LIBS <libs>] [INCLUDE_DIRS <dirs>] [OPTIONS <bindgen flags>])
+#                   [LIBS <libs>] [INCLUDE_DIRS <dirs>] [OPTIONS <bindgen flags>]
+#                   [PACKAGE <folder of hand-written Python sources>])
+# With PACKAGE the proxy is a package, <proxy>/ in the Python folder: the
+# generated __init__.py, __init__.pyi and py.typed beside a copy of every *.py
+# of the folder; installed, it also holds the SDK libraries.
 function(pycorv_add_module ext proxy)
-  cmake_parse_arguments(ARG "" "" "DECLS;SOURCES;LIBS;INCLUDE_DIRS;OPTIONS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PACKAGE" "DECLS;SOURCES;LIBS;INCLUDE_DIRS;OPTIONS" ${ARGN})
   set(gen_dir ${CMAKE_CURRENT_BINARY_DIR}/${ext}_generated)
   set(generated ${gen_dir}/module.cpp ${gen_dir}/module_wrappers.h ${gen_dir}/directors.h ${gen_dir}/directors.cpp)
   math(EXPR last_unit "${PYCORV_WRAPPER_UNITS} - 1")
@@ -26,17 +30,38 @@ function(pycorv_add_module ext proxy)
     file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${dir}/*.h)
     list(APPEND header_deps ${headers})
   endforeach()
+  set(proxy_files ${PYCORV_PY_DIR}/${proxy}.py ${PYCORV_PY_DIR}/${proxy}.pyi)
+  set(package_args)
+  set(package_copies)
+  set(rpath "$ORIGIN")
+  if(ARG_PACKAGE)
+    set(package_dir ${PYCORV_PY_DIR}/${proxy})
+    set(proxy_files ${package_dir}/__init__.py ${package_dir}/__init__.pyi ${package_dir}/py.typed)
+    set(package_args --package ${ARG_PACKAGE})
+    set(rpath "$ORIGIN/${proxy}")
+    file(GLOB package_sources CONFIGURE_DEPENDS ${ARG_PACKAGE}/*.py)
+    foreach(source ${package_sources})
+      get_filename_component(name ${source} NAME)
+      add_custom_command(
+        OUTPUT ${package_dir}/${name}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${package_dir}/${name}
+        DEPENDS ${source}
+        VERBATIM)
+      list(APPEND package_copies ${package_dir}/${name})
+    endforeach()
+  endif()
   add_custom_command(
-    OUTPUT ${generated} ${PYCORV_PY_DIR}/${proxy}.py ${PYCORV_PY_DIR}/${proxy}.pyi
+    OUTPUT ${generated} ${proxy_files}
     COMMAND ${CMAKE_COMMAND} -E env PYTHONPATH=${PYCORV_BINDGEN_DIR} PYTHONDONTWRITEBYTECODE=1
             ${Python3_EXECUTABLE} -m bindgen --module ${ext} --proxy ${proxy}
             --out ${gen_dir} --py-out ${PYCORV_PY_DIR} --units ${PYCORV_WRAPPER_UNITS}
-            --depfile ${gen_dir}/bindgen.d ${include_args} ${ARG_OPTIONS} ${ARG_DECLS}
+            --depfile ${gen_dir}/bindgen.d ${package_args} ${include_args} ${ARG_OPTIONS} ${ARG_DECLS}
     DEPENDS ${ARG_DECLS} ${PYCORV_BINDGEN_SOURCES} ${header_deps}
     DEPFILE ${gen_dir}/bindgen.d  # files the declarations read, e.g. a feature table
     COMMENT "Generating ${ext} wrappers"
     VERBATIM)
-  Python3_add_library(${ext} MODULE WITH_SOABI ${generated} ${ARG_SOURCES})
+  # The package's copies are sources only so that building the module makes them.
+  Python3_add_library(${ext} MODULE WITH_SOABI ${generated} ${ARG_SOURCES} ${package_copies})
   target_include_directories(${ext} PRIVATE ${gen_dir})
   target_link_libraries(${ext} PRIVATE pycorv_runtime pycorv_wrap_support ${ARG_LIBS})
   # Generated thunks are many and small: optimise for size and build speed.
@@ -46,6 +71,6 @@ function(pycorv_add_module ext proxy)
     VISIBILITY_INLINES_HIDDEN ON
     LIBRARY_OUTPUT_DIRECTORY ${PYCORV_PY_DIR}
     BUILD_RPATH "$ORIGIN/../lib"
-    INSTALL_RPATH "$ORIGIN")
+    INSTALL_RPATH "${rpath}")
 endfunction()
 

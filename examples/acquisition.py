@@ -30,8 +30,8 @@ def main(frames=10, picture="frame.png"):
         system.ReleaseInstance()
         return
 
-    for camera in cameras:
-        device = camera.TLDevice
+    for listed in cameras:
+        device = listed.TLDevice
         print(
             "  %s %s, serial %s"
             % (
@@ -40,6 +40,7 @@ def main(frames=10, picture="frame.png"):
                 device.DeviceSerialNumber.GetValue(),
             )
         )
+    del listed  # a camera still referenced would keep the system from being released
 
     # A colour camera is preferred: its last frame is demosaiced before saving.
     camera = candidate = None

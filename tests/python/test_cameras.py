@@ -114,7 +114,9 @@ def test_feature_missing_from_the_description_is_none(mono, feature):
 
 
 def test_feature_members_are_none_before_init(cameras):
-    assert cameras[0].Width is None
+    # The flat getter hands out no node; the package's attribute says to call Init()
+    # (test_pythonic_access.py).
+    assert _PyCorv._SWIG_CamPtr_Width_get(cameras[0]) is None
 
 
 def test_setters_change_nothing(PyCorv, mono):

@@ -246,7 +246,9 @@ class SkipsInit(PyCorv.NodeCallback):
             "in method 'RegisterNodeCallback', argument 2 of type 'NodeCallback &'",
         ),
         (
-            lambda b: PyCorv.RegisterNodeCallback(b.node("Gain"), SkipsInit()),
+            # An object whose base __init__ never ran (constructing one says so at once,
+            # test_pythonic_access.py); the flat function refuses it.
+            lambda b: PyCorv.RegisterNodeCallback(b.node("Gain"), SkipsInit.__new__(SkipsInit)),
             TypeError,
             "in method 'RegisterNodeCallback', argument 2 of type 'NodeCallback &'",
         ),

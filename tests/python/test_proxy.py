@@ -84,3 +84,50 @@ def test_methods_reach_their_flat_wrapper_every_way():
             return PyCorv.gcstring.size(self) + 1
 
     assert Longer("abc").size() == 4
+
+
+def test_generated_iteration_goes_by_index_until_index_error():
+    import PyCorvPeer
+
+    table = PyCorvPeer.Table(3)
+    assert PyCorvPeer.Table.__iter__ is not None and iter(table) is not iter(table)
+    assert list(iter(table)) == [0, 10, 20]
+
+
+def test_subclass_that_skips_the_base_init_is_told_at_construction():
+    import PyCorvPeer
+
+    class Quiet(PyCorvPeer.Listener):
+        def __init__(self, noise):
+            self.noise = noise
+
+    with pytest.raises(TypeError) as info:
+        Quiet(3)
+    assert str(info.value) == (
+        "test_subclass_that_skips_the_base_init_is_told_at_construction.<locals>.Quiet.__init__ "
+        "did not call the base class's __init__: call super().__init__() "
+        "(or PyCorvPeer.Listener.__init__(self)) in it first"
+    )
+
+    class Loud(PyCorvPeer.Listener):
+        def __init__(self, noise):
+            super().__init__()
+            self.noise = noise
+
+    class Louder(Loud):  # inherits the checked __init__: checked once, for the instance's class
+        pass
+
+    assert Louder(5).noise == 5 and Louder.__init__.__wrapped__ is Loud.__init__.__wrapped__
+
+    class Both(PyCorvPeer.Listener, PyCorvPeer.Visitor):  # two subclassable bases: checked once
+        def __init__(self):
+            pass
+
+    with pytest.raises(TypeError, match=r"Both\.__init__ did not call the base class's __init__"):
+        Both()
+
+
+def test_module_names_public_and_enumerations():
+    assert "LibraryVersion" in PyCorv.__all__ and "_set_this" not in PyCorv.__all__
+    assert all(not name.startswith("_") for name in PyCorv.__all__)
+    assert issubclass(PyCorv.EAccessMode, int) and PyCorv.EAccessMode(PyCorv.RW).name == "RW"

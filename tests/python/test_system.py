@@ -156,7 +156,10 @@ def test_camera_list_lookup(cameras):
     serial, device_id = second.DeviceSerialNumber.GetValue(), second.DeviceID.GetValue()
     for found in (cameras.GetBySerial(serial), cameras.GetByDeviceID(device_id)):
         assert found.IsValid() and found.GetUniqueID() == device_id
-    assert not cameras.GetBySerial("no-such-serial").IsValid()
+    # The flat function gives an empty pointer; the package raises (test_pythonic_access.py).
+    import _PyCorv
+
+    assert not _PyCorv.CameraList_GetBySerial(cameras, "no-such-serial").IsValid()
 
 
 def test_camera_list_remove_and_append(system, cameras):

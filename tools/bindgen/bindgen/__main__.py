@@ -20,6 +20,11 @@ def main(argv=None):
     )
     ap.add_argument("--units", type=int, default=4, help="number of wrapper translation units")
     ap.add_argument("--no-numpy", action="store_true", help="skip the NumPy import at start-up")
+    ap.add_argument(
+        "--package",
+        metavar="DIR",
+        help="make the proxy a package in <py-out>/<proxy>; DIR holds its hand-written sources",
+    )
     ap.add_argument("--depfile", help="write the files read, for the build tool, here")
     ap.add_argument("decls", nargs="+")
     args = ap.parse_args(argv)
@@ -32,6 +37,7 @@ def main(argv=None):
             args.units,
             args.no_numpy,
             out_dir=args.out,
+            package_dir=args.package,
         )
     except DeclError as e:
         print("%s" % e, file=sys.stderr)
@@ -39,7 +45,8 @@ def main(argv=None):
     except (OSError, KeyError) as e:
         print("bindgen: error: %s" % e, file=sys.stderr)
         return 1
-    write_all([(args.out, cpp), (args.py_out, proxy)])
+    py_out = os.path.join(args.py_out, args.proxy) if args.package else args.py_out
+    write_all([(args.out, cpp), (py_out, proxy)])
     if args.depfile:
         target = os.path.join(args.out, "module.cpp")
         write_all(

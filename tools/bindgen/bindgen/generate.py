@@ -7,10 +7,19 @@ from . import build, emit_cpp, emit_py, model, parse
 
 
 def generate(
-    module_name, proxy_name, decl_paths, include_dirs=(), units=4, no_numpy=False, out_dir="."
+    module_name,
+    proxy_name,
+    decl_paths,
+    include_dirs=(),
+    units=4,
+    no_numpy=False,
+    out_dir=".",
+    package_dir=None,
 ):
     """Returns ({C++ file name: text}, {proxy file name: text}, [files read]);
-    raises DeclError (or OSError for a missing file) on a mistake."""
+    raises DeclError (or OSError for a missing file) on a mistake. With a
+    package folder (its hand-written sources) the proxy is a package:
+    `__init__.py`, `__init__.pyi` and `py.typed`, for the folder <proxy>."""
     module = model.Module(module_name)
     module.include_dirs = list(include_dirs)
     for path in decl_paths:
@@ -18,9 +27,15 @@ def generate(
     builder = build.Builder(module).run()
     options = {"no_numpy": no_numpy, "include_dirs": list(include_dirs), "out_dir": out_dir}
     cpp = emit_cpp.CppEmitter(builder, module_name, options).files(units)
-    py = emit_py.PyEmitter(builder, proxy_name, module_name, list(include_dirs))
-    proxy = {proxy_name + ".py": py.proxy(), proxy_name + ".pyi": py.stubs()}
-    return cpp, proxy, list(decl_paths) + module.inputs
+    py = emit_py.PyEmitter(builder, proxy_name, module_name, list(include_dirs), package_dir)
+    if package_dir is not None:
+        proxy = {"__init__.py": py.proxy(), "__init__.pyi": py.stubs(), "py.typed": ""}
+    else:
+        proxy = {proxy_name + ".py": py.proxy(), proxy_name + ".pyi": py.stubs()}
+    inputs = list(decl_paths) + module.inputs
+    if package_dir is not None and os.path.exists(os.path.join(package_dir, "_additions.py")):
+        inputs.append(os.path.join(package_dir, "_additions.py"))  # its classes shape the proxy
+    return cpp, proxy, inputs
 
 
 def depfile_text(target, inputs):
