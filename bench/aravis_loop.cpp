@@ -6,7 +6,8 @@
  *
  *   corvex_aravis_loop SERIAL WIDTH HEIGHT SECONDS
  *
- * Prints "frames=<n> seconds=<s> cpu=<process CPU seconds>". Run only inside a
+ * Prints "frames=<n> seconds=<s> cpu=<process CPU seconds> failed=<frames with
+ * errors> underruns=<packets of frames that found no buffer>". Run only inside a
  * network namespace that holds nothing but the loopback interface.
  */
 
@@ -79,9 +80,13 @@ int main(int argc, char** argv) {
   const double elapsed =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double cpu = ProcessCpuSeconds() - cpuStart;
+  guint64 completed = 0, failures = 0, underruns = 0;
+  arv_stream_get_statistics(stream, &completed, &failures, &underruns);
   arv_device_execute_command(device, "AcquisitionStop", nullptr);
   g_object_unref(stream);
   g_object_unref(device);
-  std::printf("frames=%ld seconds=%.3f cpu=%.3f\n", frames, elapsed, cpu);
+  std::printf("frames=%ld seconds=%.3f cpu=%.3f failed=%llu underruns=%llu\n", frames, elapsed, cpu,
+              static_cast<unsigned long long>(failures),
+              static_cast<unsigned long long>(underruns));
   return 0;
 }

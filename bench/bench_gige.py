@@ -2,7 +2,10 @@
 loop, on the same emulated camera in the same run: 640x480 Mono8 at the
 emulator's highest frame rate, frames per second and CPU time per frame
 (process CPU, all threads, the emulator excluded), alternating, median of
-several runs. Budget: PyCorv >= 0.9x the C loop's frame rate.
+several runs. Each run also shows the frames that failed (missing packets)
+and those lost for want of a buffer. Budget: PyCorv >= 0.9x the C loop's
+frame rate. Both sides compete with the emulator for the CPUs, so measure on
+an otherwise idle machine.
 
     .venv/bin/python bench/bench_gige.py [--seconds 5] [--runs 3]
 
@@ -46,7 +49,13 @@ def c_loop(seconds):
         check=True,
     ).stdout
     fields = dict(part.split("=") for part in out.split())
-    return int(fields["frames"]), float(fields["seconds"]), float(fields["cpu"])
+    return (
+        int(fields["frames"]),
+        float(fields["seconds"]),
+        float(fields["cpu"]),
+        # Aravis counts the packets of the frames that found no buffer.
+        {"failed": int(fields["failed"]), "packets without a buffer": int(fields["underruns"])},
+    )
 
 
 def pycorv_loop(PyCorv, seconds):
@@ -75,11 +84,17 @@ def pycorv_loop(PyCorv, seconds):
         image.Release()
     elapsed, cpu = time.perf_counter() - start, time.process_time() - cpu0
     camera.EndAcquisition()
+    stream = camera.TLStream
+    losses = {
+        "failed": stream.StreamFailedBufferCount.GetValue(),
+        "lost": stream.StreamLostFrameCount.GetValue(),
+        "missed packets": stream.StreamMissedPacketCount.GetValue(),
+    }
     camera.DeInit()
     del camera
     cameras.Clear()
     system.ReleaseInstance()
-    return frames, elapsed, cpu
+    return frames, elapsed, cpu, losses
 
 
 def inside(args):
@@ -92,17 +107,26 @@ def inside(args):
     try:
         assert emulator.stdout.readline().strip() == "ready"
         results = {"aravis C loop": [], "PyCorv": []}
-        for _ in range(args.runs):
-            results["aravis C loop"].append(c_loop(args.seconds))
-            results["PyCorv"].append(pycorv_loop(PyCorv, args.seconds))
+        for run in range(args.runs):
+            for name, loop in (
+                ("aravis C loop", c_loop),
+                ("PyCorv", lambda s: pycorv_loop(PyCorv, s)),
+            ):
+                results[name].append(loop(args.seconds))
+                frames, seconds, _, losses = results[name][-1]
+                details = ", ".join("%s %d" % item for item in losses.items())
+                print(
+                    "  run %d %-14s %8.1f frames/s (%s)"
+                    % (run + 1, name, frames / seconds, details)
+                )
     finally:
         emulator.terminate()
         emulator.wait()
     rates = {}
     print("%dx%d Mono8, %d runs of %.1f s (median)" % (WIDTH, HEIGHT, args.runs, args.seconds))
     for name, runs in results.items():
-        fps = statistics.median(f / s for f, s, _ in runs)
-        cpu = statistics.median(c / max(f, 1) * 1e6 for f, _, c in runs)
+        fps = statistics.median(f / s for f, s, _, _ in runs)
+        cpu = statistics.median(c / max(f, 1) * 1e6 for f, _, c, _ in runs)
         rates[name] = fps
         print("  %-14s %8.1f frames/s  %7.1f us CPU/frame" % (name, fps, cpu))
     ratio = rates["PyCorv"] / rates["aravis C loop"]

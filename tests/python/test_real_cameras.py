@@ -233,12 +233,54 @@ def scenario_examples_unchanged(PyCorv):
         assert not result.stdout.startswith("0 frames"), (example, result.stdout)
 
 
+def scenario_unmapped_register_read(PyCorv):
+    """Aravis's emulator falls over on a read beyond its memory (so it runs in a
+    process of its own here): the read fails like one the camera never answers."""
+    system, cameras, camera = open_emulated(PyCorv)
+    camera.Init()
+    width = PyCorv.CIntegerPtr(camera.GetNodeMap().GetNode("Width")).GetValue()
+    assert socket.ntohl(camera.ReadPort(0x100)) == width  # the register behind Width, big-endian
+    error = None
+    try:
+        camera.ReadPort(0xFFFFFF00)
+    except PyCorv.CorvexException as e:
+        error = str(e)
+    assert error is not None and SERIAL in error and "0xffffff00" in error, error
+    try:
+        camera.DeInit()
+    except PyCorv.CorvexException:
+        pass  # the camera is gone
+    close(system, cameras, camera)
+
+
+def scenario_examples_by_serial(PyCorv):
+    """CORVEX_CAMERA_SERIAL points the examples that take the first camera at the
+    emulated one, with a simulated camera listed first otherwise."""
+    env = dict(os.environ, CORVEX_CAMERA_SERIAL=SERIAL)
+    outputs = {}
+    for example in ("enumeration.py", "nodemap_browsing.py"):
+        result = subprocess.run(
+            [sys.executable, os.path.join(ROOT, "examples", example)],
+            env=env,
+            capture_output=True,
+            text=True,
+            timeout=120,
+        )
+        assert result.returncode == 0, (example, result.stdout, result.stderr)
+        outputs[example] = result.stdout
+    listed = [line for line in outputs["enumeration.py"].splitlines() if " serial " in line]
+    assert len(listed) == 1 and SERIAL in listed[0], outputs["enumeration.py"]
+    assert "Aravis" in outputs["nodemap_browsing.py"], outputs["nodemap_browsing.py"][:2000]
+
+
 SCENARIOS = [
     "enumerate_and_features",
     "acquire_into_numpy",
     "events_and_restarts",
     "unplugged_mid_stream",
     "examples_unchanged",
+    "unmapped_register_read",
+    "examples_by_serial",
 ]
 
 

@@ -169,14 +169,39 @@ void StreamEngine::BuildNodeMap()
     r->Integer("StreamLostFrameCount", ro, counter(&StreamEngine::m_lost));
     r->Integer("StreamDroppedFrameCount", ro, counter(&StreamEngine::m_dropped));
     r->Integer("StreamFailedBufferCount", ro, counter(&StreamEngine::m_incomplete));
-    // Frames arrive whole in this process: every frame is one "packet" and none goes missing.
-    r->Integer("StreamReceivedPacketCount", expertRo, counter(&StreamEngine::m_received));
-    r->Integer("GevTotalPacketCount", expertRo, counter(&StreamEngine::m_received));
-    for (const char* zero :
-         {"StreamMissedPacketCount", "StreamPacketResendRequestCount", "StreamPacketResendRequestSuccessCount",
-          "StreamPacketResendRequestedPacketCount", "StreamPacketResendReceivedPacketCount", "GevFailedPacketCount",
-          "GevResendPacketCount", "GevResendRequestCount"})
-        r->Integer(zero, expertRo, [] { return int64_t{0}; });
+    // Packet counters come from transports with packets; where frames arrive whole, every frame is one
+    // "packet" and none goes missing. Read without the engine's lock: the transport has its own.
+    auto packets = [this](auto count) {
+        return [this, count]() -> int64_t {
+            if (const auto statistics = m_stream.GetPacketStatistics())
+                return static_cast<int64_t>(count(*statistics));
+            return 0;
+        };
+    };
+    auto packetsOrFrames = [this](auto count) {
+        return [this, count]() -> int64_t {
+            if (const auto statistics = m_stream.GetPacketStatistics())
+                return static_cast<int64_t>(count(*statistics));
+            std::lock_guard lock(m_mutex);
+            return m_received;
+        };
+    };
+    using Packets = transport::PacketStatistics;
+    const auto received = [](const Packets& p) { return p.receivedPackets; };
+    const auto missing = [](const Packets& p) { return p.missingPackets; };
+    const auto failed = [](const Packets& p) { return p.missingPackets + p.errorPackets; };
+    const auto requested = [](const Packets& p) { return p.resendRequests; };
+    const auto resent = [](const Packets& p) { return p.resentPackets; };
+    r->Integer("StreamReceivedPacketCount", expertRo, packetsOrFrames(received));
+    r->Integer("GevTotalPacketCount", expertRo, packetsOrFrames(received));
+    r->Integer("StreamMissedPacketCount", expertRo, packets(missing));
+    r->Integer("GevFailedPacketCount", expertRo, packets(failed));
+    r->Integer("StreamPacketResendRequestCount", expertRo, packets(requested));
+    r->Integer("StreamPacketResendRequestedPacketCount", expertRo, packets(requested));
+    r->Integer("GevResendRequestCount", expertRo, packets(requested));
+    r->Integer("StreamPacketResendRequestSuccessCount", expertRo, packets(resent));
+    r->Integer("StreamPacketResendReceivedPacketCount", expertRo, packets(resent));
+    r->Integer("GevResendPacketCount", expertRo, packets(resent));
     m_nodeMap = std::make_unique<transport::HostNodeMap>(std::move(r), "Stream " + id, "Transport-layer stream " + id);
 }
 
@@ -262,6 +287,16 @@ bool StreamEngine::IsStarted() const
 
 transport::StreamBuffer* StreamEngine::AcquireBuffer(size_t minimumSize)
 {
+    return Acquire(minimumSize, true);
+}
+
+transport::StreamBuffer* StreamEngine::AcquireFreeBuffer(size_t minimumSize)
+{
+    return Acquire(minimumSize, false);
+}
+
+transport::StreamBuffer* StreamEngine::Acquire(size_t minimumSize, bool mayOverwrite)
+{
     std::lock_guard lock(m_mutex);
     if (!m_started)
         return nullptr;
@@ -271,7 +306,7 @@ transport::StreamBuffer* StreamEngine::AcquireBuffer(size_t minimumSize)
         slot = m_free.front();
         m_free.pop_front();
     }
-    else if (m_handlingMode != 0 && !m_output.empty())
+    else if (mayOverwrite && m_handlingMode != 0 && !m_output.empty())
     {
         // Overwrite the oldest frame the application has not taken yet.
         slot = m_output.front();

@@ -72,11 +72,14 @@ public:
 
     // IStreamSink
     transport::StreamBuffer* AcquireBuffer(size_t minimumSize) override;
+    transport::StreamBuffer* AcquireFreeBuffer(size_t minimumSize) override;
     void Deliver(transport::StreamBuffer& buffer, const transport::FrameInfo& info) override;
     void FrameLost() override;
     void Failed(const std::string& reason) override;
 
 private:
+    transport::StreamBuffer* Acquire(size_t minimumSize, bool mayOverwrite);
+
     struct Slot
     {
         transport::StreamBuffer buffer;

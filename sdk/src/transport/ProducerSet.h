@@ -6,11 +6,17 @@
  * one, side by side as one producer.
  *
  * CORVEX_SIMULATION=0 (or "off") leaves the simulated producer out, so that a
- * program on a real network sees only real cameras. The system node map shows
- * the first producer's identity.
+ * program on a real network sees only real cameras. CORVEX_CAMERA_SERIAL
+ * (comma-separated serial numbers) lists only the cameras with those serial
+ * numbers, so that any program that takes "the first camera" can be pointed
+ * at one camera among several. The system node map shows the first
+ * producer's identity.
  */
 
 #include "transport/Transport.h"
+
+#include <optional>
+#include <set>
 
 namespace Corvex::transport
 {
@@ -18,7 +24,9 @@ namespace Corvex::transport
 class ProducerSet final : public IProducer
 {
 public:
-    explicit ProducerSet(std::vector<std::shared_ptr<IProducer>> producers);
+    // serialNumbers: the only cameras listed; nullopt lists every camera.
+    explicit ProducerSet(std::vector<std::shared_ptr<IProducer>> producers,
+                         std::optional<std::set<std::string>> serialNumbers = std::nullopt);
 
     std::string GetId() const override;
     std::string GetVendorName() const override;
@@ -34,6 +42,7 @@ public:
 
 private:
     const std::vector<std::shared_ptr<IProducer>> m_producers;
+    const std::optional<std::set<std::string>> m_serialNumbers;
 };
 
 // The producers the environment asks for (see above).

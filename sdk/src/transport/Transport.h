@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,16 @@ public:
     // A free buffer of at least minimumSize bytes, or null when none is free
     // (the frame is then lost). Never blocks.
     virtual StreamBuffer* AcquireBuffer(size_t minimumSize) = 0;
+    // As AcquireBuffer, but never a buffer that holds a frame the application
+    // has not taken yet. Producers that keep many buffers ahead of the device
+    // take these first, so that the overwriting buffer-handling modes reuse a
+    // waiting frame only when the device would otherwise have no buffer.
+    // A sink that does not tell the two apart hands out none this way.
+    virtual StreamBuffer* AcquireFreeBuffer(size_t minimumSize)
+    {
+        (void)minimumSize;
+        return nullptr;
+    }
     // Hands a buffer obtained from AcquireBuffer back, filled.
     virtual void Deliver(StreamBuffer& buffer, const FrameInfo& info) = 0;
     // A frame the device produced but could not place in a buffer.
@@ -71,6 +82,17 @@ public:
     // The stream can deliver no more frames (the device is gone): waiting for
     // an image then fails with reason instead of timing out.
     virtual void Failed(const std::string& reason) { (void)reason; }
+};
+
+// Packet counters of a stream whose transport splits frames into packets,
+// since the stream was last started.
+struct PacketStatistics
+{
+    uint64_t receivedPackets = 0;
+    uint64_t missingPackets = 0;  // never received, resends included
+    uint64_t errorPackets = 0;    // received but unusable
+    uint64_t resendRequests = 0;  // packets asked for again
+    uint64_t resentPackets = 0;   // packets that came again when asked
 };
 
 class IDataStream
@@ -86,6 +108,9 @@ public:
     // Once Stop returns, the sink is no longer called (except by a call already
     // running on the calling thread itself, when Stop is called from inside it).
     virtual void Stop() = 0;
+    // The packet counters of the current or last run; nullopt where frames
+    // arrive whole (no packets).
+    virtual std::optional<PacketStatistics> GetPacketStatistics() const { return std::nullopt; }
 };
 
 // A named event of the device with its data.

@@ -16,13 +16,19 @@
 
 #include <arv.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -55,6 +61,55 @@ public:
 
 private:
     ArvGvFakeCamera* m_camera;
+};
+
+// The emulator program beside this test program, in a process of its own:
+// for what would bring Aravis's emulator down with the process it runs in.
+class EmulatorProcess
+{
+public:
+    explicit EmulatorProcess(const char* serial)
+    {
+        const auto program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "corvex_fake_gige";
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ready[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, ready[0]);
+        const std::string path = program.string();
+        std::string interfaceOption = "-i", interfaceName = "lo", serialOption = "-s", serialText = serial;
+        char* argv[] = {const_cast<char*>(path.c_str()),
+                        interfaceOption.data(),
+                        interfaceName.data(),
+                        serialOption.data(),
+                        serialText.data(),
+                        nullptr};
+        if (posix_spawn(&m_pid, path.c_str(), &actions, nullptr, argv, environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(ready[1]);
+        char line[16] = {};
+        const ssize_t got = m_pid > 0 ? read(ready[0], line, sizeof line - 1) : -1;
+        close(ready[0]);
+        m_ready = got > 0 && std::string(line).starts_with("ready");
+    }
+    ~EmulatorProcess()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+    }
+    EmulatorProcess(const EmulatorProcess&) = delete;
+    EmulatorProcess& operator=(const EmulatorProcess&) = delete;
+    bool IsReady() const { return m_ready; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_ready = false;
 };
 
 template <class Node>
@@ -294,6 +349,180 @@ TEST_F(EmulatedCamera, ACameraThatStopsAnsweringCannotBeInitialised)
     {
         EXPECT_NE(std::string(e.GetErrorMessage()).find(kSerial), std::string::npos) << e.GetErrorMessage();
     }
+}
+
+TEST_F(EmulatedCamera, PacketCountersOfTheStreamNodeMapFollowTheStream)
+{
+    cam->Init();
+    Configure(640, 480);
+    // The packet size the device streams with: the low half of its bootstrap register SCPS0.
+    uint32_t scps = 0;
+    cam->ReadPort(0x0D04, &scps, sizeof scps);
+    const int64_t packetSize = GUINT32_FROM_BE(scps) & 0xFFFF;
+    ASSERT_GT(packetSize, 0);
+    auto& stream = cam->GetTLStreamNodeMap();
+    auto& received = Feature<GenApi::IInteger>(stream, "StreamReceivedPacketCount");
+    cam->BeginAcquisition();
+    int complete = 0;
+    int64_t whileRunning = 0;
+    for (int i = 0; i < 60; ++i)
+    {
+        auto image = cam->GetNextImage(5000);
+        complete += image->IsIncomplete() ? 0 : 1;
+        image->Release();
+        if (i == 29)
+            whileRunning = received.GetValue();
+    }
+    const int64_t later = received.GetValue();
+    cam->EndAcquisition();
+    // A packet carries less than its size of pixels: a complete frame took at least this many.
+    const int64_t perFrame = (640 * 480 + packetSize - 1) / packetSize;
+    EXPECT_GE(whileRunning, perFrame) << "the counter is kept current while the stream runs";
+    EXPECT_GE(later, whileRunning);
+    const int64_t total = received.GetValue();  // kept after the stream stopped
+    EXPECT_GE(total, later);
+    EXPECT_GE(total, complete * perFrame);
+    EXPECT_EQ(Feature<GenApi::IInteger>(stream, "GevTotalPacketCount").GetValue(), total);
+    const int64_t missing = Feature<GenApi::IInteger>(stream, "StreamMissedPacketCount").GetValue();
+    EXPECT_GE(Feature<GenApi::IInteger>(stream, "GevFailedPacketCount").GetValue(), missing);
+    // What was asked for again and what came again agree between the two names of each count.
+    EXPECT_EQ(Feature<GenApi::IInteger>(stream, "GevResendRequestCount").GetValue(),
+              Feature<GenApi::IInteger>(stream, "StreamPacketResendRequestCount").GetValue());
+    EXPECT_EQ(Feature<GenApi::IInteger>(stream, "GevResendPacketCount").GetValue(),
+              Feature<GenApi::IInteger>(stream, "StreamPacketResendReceivedPacketCount").GetValue());
+    // Frames with missing packets are failed buffers.
+    EXPECT_GE(Feature<GenApi::IInteger>(stream, "StreamFailedBufferCount").GetValue(), 60 - complete);
+}
+
+// Block IDs as a GigE Vision device numbers its frames: 16 bits, wrapping to 1.
+uint64_t FramesBetween(uint64_t previous, uint64_t current)
+{
+    uint64_t next = previous, count = 0;
+    while ((next = next == 0xFFFF ? 1 : next + 1) != current && count < 0x10000)
+        ++count;
+    return count;
+}
+
+TEST_F(EmulatedCamera, FramesWithoutABufferAreCountedAsLostFrames)
+{
+    cam->Init();
+    Configure(320, 240);
+    auto& stream = cam->GetTLStreamNodeMap();
+    Feature<GenApi::IEnumeration>(stream, "StreamBufferCountMode").FromString("Manual");
+    Feature<GenApi::IInteger>(stream, "StreamBufferCountManual").SetValue(1);
+    cam->BeginAcquisition();
+    // The one buffer is held while the camera goes on: the frames meanwhile have nowhere to go.
+    // Counted between complete frames: a damaged one took a buffer but may lack its ID.
+    uint64_t skipped = 0, damaged = 0;
+    std::optional<uint64_t> last;
+    Corvex::ImagePtr image;
+    for (int i = 0; i < 10; ++i)
+    {
+        if (image)
+            image->Release();
+        image = cam->GetNextImage(5000);
+        if (image->IsIncomplete())
+            ++damaged;
+        else
+        {
+            if (last)
+            {
+                const uint64_t between = FramesBetween(*last, image->GetFrameID());
+                skipped += between > damaged ? between - damaged : 0;
+            }
+            last = image->GetFrameID();
+            damaged = 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    cam->EndAcquisition();  // the last frame still held: no frame came after it
+    image->Release();
+    EXPECT_GT(skipped, 0u);
+    EXPECT_EQ(Feature<GenApi::IInteger>(stream, "StreamLostFrameCount").GetValue(), static_cast<int64_t>(skipped));
+}
+
+TEST_F(EmulatedCamera, ImagesOfTheEmulatorCarryNoChunks)
+{
+    // The emulator sends plain images; chunk payloads would be marked as such.
+    cam->Init();
+    Configure(320, 240);
+    cam->BeginAcquisition();
+    auto image = cam->GetNextImage(5000);
+    EXPECT_EQ(image->GetTLPayloadType(), Corvex::PAYLOAD_TYPE_IMAGE);
+    image->Release();
+    cam->EndAcquisition();
+}
+
+// Only the camera named by CORVEX_CAMERA_SERIAL is listed, among simulated and real ones.
+class OneCameraBySerial : public EmulatedCamera
+{
+protected:
+    void SetUp() override
+    {
+        ::setenv("CORVEX_CAMERA_SERIAL", kSerial, 1);
+        EmulatedCamera::SetUp();
+    }
+    void TearDown() override
+    {
+        EmulatedCamera::TearDown();
+        ::unsetenv("CORVEX_CAMERA_SERIAL");
+    }
+};
+
+TEST_F(OneCameraBySerial, ListsOnlyThatCamera)
+{
+    ASSERT_EQ(cameras.GetSize(), 1u);
+    EXPECT_EQ(cameras.GetByIndex(0).get(), cam.get());
+    size_t listed = 0;
+    auto interfaces = system->GetInterfaces();
+    for (unsigned i = 0; i < interfaces.GetSize(); ++i)
+        listed += interfaces.GetByIndex(i)->GetCameras(false).GetSize();
+    EXPECT_EQ(listed, 1u);
+    EXPECT_EQ(system->GetCameras().GetSize(), 1u) << "a new discovery lists no other camera either";
+}
+
+// Aravis's emulator answers a read beyond its memory by falling over, as a
+// camera that stops answering: it runs in its own process here.
+TEST(UnansweredRegisterRead, IsAnExceptionNamingTheCameraAndTheAddress)
+{
+    if (!g_noNamespace.empty())
+        GTEST_SKIP() << g_noNamespace;
+    constexpr const char* serial = "21090009";
+    EmulatorProcess emulator(serial);
+    ASSERT_TRUE(emulator.IsReady());
+    auto system = Corvex::System::GetInstance();
+    {
+        auto cameras = system->GetCameras();
+        auto cam = cameras.GetBySerial(serial);
+        ASSERT_TRUE(cam.IsValid());
+        cam->Init();
+        uint32_t value = 0;
+        try
+        {
+            cam->ReadPort(0xFFFFFF00, &value, sizeof value);
+            ADD_FAILURE() << "a read at an unmapped address succeeded";
+        }
+        catch (const Corvex::Exception& e)
+        {
+            const std::string message = e.GetErrorMessage();
+            EXPECT_NE(message.find(serial), std::string::npos) << message;
+            EXPECT_NE(message.find("0xffffff00"), std::string::npos) << message;
+            EXPECT_TRUE(e.GetError() == Corvex::CORVEX_ERR_TIMEOUT ||
+                        e.GetError() == Corvex::CORVEX_ERR_INVALID_ADDRESS)
+                << e.GetError() << " " << message;
+        }
+        // A camera that no longer answers still lets go.
+        try
+        {
+            cam->DeInit();
+        }
+        catch (const Corvex::Exception&)
+        {
+        }
+        cam = nullptr;
+        cameras.Clear();
+    }
+    system->ReleaseInstance();
 }
 
 class MalformedDescription : public EmulatedCamera

@@ -19,12 +19,19 @@ using internal::Fail;
 namespace
 {
 
-// Aravis's stream holds at most this many of the host's buffers ahead of the
-// frames: enough to ride out a busy host, few enough that the overwriting
-// buffer-handling modes keep most of the pool for the application.
-constexpr size_t kQueuedBuffers = 4;
+// Aravis's stream holds every free host buffer, and at least this many while
+// the application leaves frames waiting in an overwriting buffer-handling mode:
+// enough to ride out a busy host, few enough to keep most of the pool for the
+// application. (With a fixed four, scheduling delays on a loaded host cost frames.)
+constexpr size_t kMinimumQueuedBuffers = 4;
 // How often the stream thread looks for freed buffers and a lost device.
 constexpr guint64 kPollMicroseconds = 5000;
+// Aravis waits this long for the answer to a GigE Vision register access and
+// tries this often, fixed in the library: a camera that does not answer makes
+// ReadPort and WritePort fail after about 2.5 s (longer while the heartbeat
+// waits for its own answer on the same channel), with CORVEX_ERR_TIMEOUT.
+constexpr int kGvcpAnswerMs = 500;
+constexpr int kGvcpAttempts = 5;
 // GigE Vision bootstrap register of the first description URL.
 constexpr uint64_t kGevFirstUrl = 0x200;
 constexpr size_t kGevUrlLength = 512;
@@ -47,6 +54,55 @@ ImageStatus StatusOf(ArvBufferStatus status)
     case ARV_BUFFER_STATUS_FILLING: return IMAGE_DATA_INCOMPLETE;
     default: return IMAGE_UNKNOWN_ERROR;
     }
+}
+
+// Aravis's counters of a GigE Vision stream; USB3 Vision streams have no packets.
+std::optional<PacketStatistics> ReadPacketStatistics(ArvStream* stream)
+{
+    if (!ARV_IS_GV_STREAM(stream))
+        return std::nullopt;
+    auto count = [stream](const char* name) { return arv_stream_get_info_uint64_by_name(stream, name); };
+    return PacketStatistics{.receivedPackets = count("n_received_packets"),
+                            .missingPackets = count("n_missing_packets"),
+                            .errorPackets = count("n_error_packets"),
+                            .resendRequests = count("n_resend_requests"),
+                            .resentPackets = count("n_resent_packets")};
+}
+
+// The payload type the SDK's images carry for what the device sent.
+PayloadTypeInfoIDs PayloadTypeOf(ArvBuffer* buffer)
+{
+    const bool chunks = arv_buffer_has_chunks(buffer);
+    switch (arv_buffer_get_payload_type(buffer))
+    {
+    case ARV_BUFFER_PAYLOAD_TYPE_IMAGE: return chunks ? PAYLOAD_TYPE_EXTENDED_CHUNK : PAYLOAD_TYPE_IMAGE;
+    case ARV_BUFFER_PAYLOAD_TYPE_EXTENDED_CHUNK_DATA: return PAYLOAD_TYPE_EXTENDED_CHUNK;
+    case ARV_BUFFER_PAYLOAD_TYPE_CHUNK_DATA: return PAYLOAD_TYPE_CHUNK_DATA;
+    case ARV_BUFFER_PAYLOAD_TYPE_RAWDATA: return PAYLOAD_TYPE_RAW_DATA;
+    case ARV_BUFFER_PAYLOAD_TYPE_FILE: return PAYLOAD_TYPE_FILE;
+    case ARV_BUFFER_PAYLOAD_TYPE_JPEG: return PAYLOAD_TYPE_JPEG;
+    case ARV_BUFFER_PAYLOAD_TYPE_JPEG2000: return PAYLOAD_TYPE_JPEG2000;
+    case ARV_BUFFER_PAYLOAD_TYPE_H264: return PAYLOAD_TYPE_H264;
+    case ARV_BUFFER_PAYLOAD_TYPE_MULTIPART: return PAYLOAD_TYPE_MULTI_PART;
+    default: return PAYLOAD_TYPE_UNKNOWN;
+    }
+}
+
+// Frames the device numbered between two that arrived. GigE Vision block IDs
+// are 16 bits wide unless the device uses 64-bit ones, and wrap from 0xFFFF
+// to 1 (0 is never used); an older frame arriving late is no gap.
+uint64_t FramesSkipped(uint64_t previous, uint64_t current)
+{
+    if (current > previous)
+        return current - previous - 1;
+    if (previous > 0xFFFF || current > 0xFFFF)
+        return 0;
+    uint64_t steps = (current + 0x10000 - previous) & 0xFFFF;
+    if (steps == 0 || steps >= 0x8000)
+        return 0;
+    if (current != 0)
+        --steps;  // the wrap passed over the unused ID 0
+    return steps - 1;
 }
 
 // The one XML document of a zipped description.
@@ -229,11 +285,12 @@ void AravisStream::Stop()
     std::thread thread;
     {
         std::lock_guard lock(m_mutex);
+        if (!m_run)
+            return;
+        m_lastStatistics = ReadPacketStatistics(m_run->stream.get());
         run = std::move(m_run);
         thread = std::move(m_thread);
     }
-    if (!run)
-        return;
     run->stopping = true;
     // Aravis stops writing into the host's buffers before the pool can go.
     if (thread.get_id() == std::this_thread::get_id())
@@ -244,7 +301,17 @@ void AravisStream::Stop()
     }
     if (thread.joinable())
         thread.join();
+    {
+        std::lock_guard lock(m_mutex);
+        m_lastStatistics = ReadPacketStatistics(run->stream.get());  // with the packets of the last frames
+    }
     run.reset();  // the last reference: closing the stream ends Aravis's receiving thread
+}
+
+std::optional<PacketStatistics> AravisStream::GetPacketStatistics() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_run ? ReadPacketStatistics(m_run->stream.get()) : m_lastStatistics;
 }
 
 void AravisStream::DeviceLost(const std::string& reason)
@@ -262,13 +329,24 @@ void AravisStream::Loop(std::shared_ptr<Run> run)
     ArvStream* stream = run->stream.get();
     IStreamSink& sink = *run->sink;
     size_t queued = 0;
-    guint64 underrunsSeen = 0;
+    // Frames the device sent while Aravis held none of our buffers (or lost
+    // whole) show as gaps between the IDs of complete frames, less the damaged
+    // frames delivered in between (whose IDs may be unknown). Aravis's own
+    // underrun count counts packets.
+    std::optional<uint64_t> lastCompleteId;
+    uint64_t damagedSince = 0;
+    // A fresh Aravis buffer each time: one that went round before would keep
+    // the previous frame's layout when the next frame's leader is lost.
     auto queue = [&](StreamBuffer& host) {
         arv_stream_push_buffer(stream, arv_buffer_new_full(host.size, host.data, &host, nullptr));
         ++queued;
     };
+    // Aravis gets every free buffer, so that a busy host does not starve it;
+    // a frame the application has not taken is reused only to keep the minimum.
     auto refill = [&] {
-        while (queued < kQueuedBuffers)
+        while (StreamBuffer* host = sink.AcquireFreeBuffer(run->payloadSize))
+            queue(*host);
+        while (queued < kMinimumQueuedBuffers)
         {
             StreamBuffer* host = sink.AcquireBuffer(run->payloadSize);
             if (host == nullptr)
@@ -288,11 +366,6 @@ void AravisStream::Loop(std::shared_ptr<Run> run)
         }
         refill();
         ArvBuffer* done = arv_stream_timeout_pop_buffer(stream, kPollMicroseconds);
-        // Frames the device sent while Aravis held none of our buffers are lost.
-        guint64 completed = 0, failures = 0, underruns = 0;
-        arv_stream_get_statistics(stream, &completed, &failures, &underruns);
-        for (; underrunsSeen < underruns; ++underrunsSeen)
-            sink.FrameLost();
         if (done == nullptr)
             continue;
         GRef<ArvBuffer> buffer(done);
@@ -308,14 +381,29 @@ void AravisStream::Loop(std::shared_ptr<Run> run)
         }
         FrameInfo info;
         info.frameId = arv_buffer_get_frame_id(done);
+        if (status != ARV_BUFFER_STATUS_SUCCESS)
+            ++damagedSince;
+        else
+        {
+            const uint64_t skipped = lastCompleteId ? FramesSkipped(*lastCompleteId, info.frameId) : 0;
+            for (uint64_t lost = skipped > damagedSince ? skipped - damagedSince : 0; lost > 0; --lost)
+                sink.FrameLost();
+            lastCompleteId = info.frameId;
+            damagedSince = 0;
+        }
         info.timestamp = arv_buffer_get_timestamp(done);
         size_t received = 0;
         arv_buffer_get_data(done, &received);
         info.validPayloadSize = std::min(received, host.size);
         info.status = StatusOf(status);
+        info.payloadType = PayloadTypeOf(done);
+        // Aravis knows the layout from an image leader; chunk data payloads carry none.
         const auto type = arv_buffer_get_payload_type(done);
-        const bool image = type == ARV_BUFFER_PAYLOAD_TYPE_IMAGE || type == ARV_BUFFER_PAYLOAD_TYPE_EXTENDED_CHUNK_DATA;
-        if (image && arv_buffer_get_image_width(done) > 0)
+        const bool layout =
+            (type == ARV_BUFFER_PAYLOAD_TYPE_IMAGE || type == ARV_BUFFER_PAYLOAD_TYPE_EXTENDED_CHUNK_DATA) &&
+            arv_buffer_get_n_parts(done) > 0;  // none when the leader was lost
+        const bool image = layout || type == ARV_BUFFER_PAYLOAD_TYPE_CHUNK_DATA;
+        if (layout && arv_buffer_get_image_width(done) > 0)
         {
             gint x = 0, y = 0, width = 0, height = 0, paddingX = 0, paddingY = 0;
             arv_buffer_get_image_region(done, &x, &y, &width, &height);
@@ -467,12 +555,7 @@ void AravisDevice::ReadPort(uint64_t address, void* buffer, size_t length)
     auto device = Handle("read from");
     GErrorHolder error;
     if (!arv_device_read_memory(device.get(), address, static_cast<guint32>(length), buffer, error.out()))
-    {
-        char where[32];
-        std::snprintf(where, sizeof where, "0x%llx", static_cast<unsigned long long>(address));
-        Fail(error.Code(), "Reading " + std::to_string(length) + " bytes at " + where + " of the " + m_name +
-                               " failed: " + error.Message());
-    }
+        FailPortAccess("Reading", address, length, error);
 }
 
 void AravisDevice::WritePort(uint64_t address, const void* buffer, size_t length)
@@ -481,12 +564,24 @@ void AravisDevice::WritePort(uint64_t address, const void* buffer, size_t length
     GErrorHolder error;
     if (!arv_device_write_memory(device.get(), address, static_cast<guint32>(length), const_cast<void*>(buffer),
                                  error.out()))
-    {
-        char where[32];
-        std::snprintf(where, sizeof where, "0x%llx", static_cast<unsigned long long>(address));
-        Fail(error.Code(), "Writing " + std::to_string(length) + " bytes at " + where + " of the " + m_name +
-                               " failed: " + error.Message());
-    }
+        FailPortAccess("Writing", address, length, error);
+}
+
+void AravisDevice::FailPortAccess(const char* action, uint64_t address, size_t length, const GErrorHolder& error) const
+{
+    char where[32];
+    std::snprintf(where, sizeof where, "0x%llx", static_cast<unsigned long long>(address));
+    std::string message =
+        std::string(action) + " " + std::to_string(length) + " bytes at " + where + " of the " + m_name + " failed: ";
+    const Error code = error.Code();
+    if (code == CORVEX_ERR_TIMEOUT && !m_usb)
+        message += "the camera did not answer (" + std::to_string(kGvcpAttempts) + " attempts of " +
+                   std::to_string(kGvcpAnswerMs) +
+                   " ms). It may be unplugged or without power, or not answer at that address (" + error.Message() +
+                   ").";
+    else
+        message += error.Message();
+    Fail(code, message);
 }
 
 std::string AravisDevice::ReadXmlThroughPort() const

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -99,6 +100,7 @@ public:
     size_t GetPayloadSize() const override;
     void Start(IStreamSink& sink) override;
     void Stop() override;
+    std::optional<PacketStatistics> GetPacketStatistics() const override;
 
     // The device has gone: waiters for frames are told why.
     void DeviceLost(const std::string& reason);
@@ -108,9 +110,10 @@ private:
     static void Loop(std::shared_ptr<Run> run);
 
     AravisDevice& m_device;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::shared_ptr<Run> m_run;
     std::thread m_thread;
+    std::optional<PacketStatistics> m_lastStatistics;  // of the last run, once stopped
 };
 
 class AravisDevice final : public IDevice, public std::enable_shared_from_this<AravisDevice>
@@ -148,6 +151,8 @@ public:
 
 private:
     static void OnControlLost(ArvDevice* device, gpointer self);
+    [[noreturn]] void FailPortAccess(const char* action, uint64_t address, size_t length,
+                                     const GErrorHolder& error) const;
     std::string ReadXmlThroughPort() const;
 
     ArvInterface* const m_interface;  // Aravis's own, lives as long as the library
