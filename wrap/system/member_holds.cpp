@@ -18,7 +18,8 @@ std::shared_ptr<void> hold_members(void* owner) {
 [[maybe_unused]] const bool registered = [] {
   using CameraBasePtr = Corvex::BasePtr<Corvex::Camera, Corvex::ICameraBase>;
   using InterfaceBasePtr = Corvex::BasePtr<Corvex::IInterface>;
-  pycorv::rt::set_owner_hold("_p_Corvex__CameraPtr", hold_members<Corvex::CameraPtr, CameraBasePtr>);
+  pycorv::rt::set_owner_hold("_p_Corvex__CameraPtr",
+                             hold_members<Corvex::CameraPtr, CameraBasePtr>);
   pycorv::rt::set_owner_hold("_p_Corvex__BasePtrT_Corvex__Camera_Corvex__ICameraBase_t",
                              hold_members<CameraBasePtr, CameraBasePtr>);
   pycorv::rt::set_owner_hold("_p_Corvex__InterfacePtr",
