@@ -2,6 +2,9 @@
 // descriptor, its ownership flag and the next object of its this-chain.
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -202,10 +205,68 @@ bool is_pointer_object(PyObject* obj) {
          (type->tp_dictoffset == 0 && std::strcmp(type->tp_name, "SwigPyObject") == 0);
 }
 
-PyObject* tie_to_owner(PyObject* result, PyObject*) {
-  // Holding the owner is not done yet: programs that release the system
-  // right after dropping their camera would then find it still referenced.
+namespace {
+
+std::vector<std::pair<std::string, OwnerHold>>& owner_holds() {
+  static std::vector<std::pair<std::string, OwnerHold>> holds;
+  return holds;
+}
+
+constexpr const char* kOwnerHoldName = "pycorv.owner_hold";
+
+void free_owner_hold(PyObject* capsule) {
+  std::unique_ptr<std::shared_ptr<void>> hold(
+      static_cast<std::shared_ptr<void>*>(PyCapsule_GetPointer(capsule, kOwnerHoldName)));
+  if (!hold) return;
+  // The last hold may end the held object, which can take long (a camera
+  // stops its streams): like delete_, without the interpreter lock.
+  GilRelease released;
+  hold.reset();
+}
+
+// What a member getter's result keeps of owner: a new reference to the hold
+// registered for owner's type, to owner itself when there is none, or null
+// with an error set.
+PyObject* keeper_of(PyObject* owner) {
+  PointerObject* po = find_pointer_object(owner);
+  if (po && po->ptr && po->ty) {
+    for (const auto& [name, make_hold] : owner_holds()) {
+      if (name != po->ty->name) continue;
+      std::shared_ptr<void> hold;
+      try {
+        hold = make_hold(po->ptr);
+      } catch (const std::exception& e) {
+        PyErr_SetString(PyExc_RuntimeError, e.what());
+        return nullptr;
+      }
+      if (!hold) break;
+      auto kept = std::make_unique<std::shared_ptr<void>>(std::move(hold));
+      PyObject* capsule = PyCapsule_New(kept.get(), kOwnerHoldName, free_owner_hold);
+      if (capsule) kept.release();  // the capsule owns it now
+      return capsule;
+    }
+  }
+  Py_INCREF(owner);
+  return owner;
+}
+
+}  // namespace
+
+PyObject* tie_to_owner(PyObject* result, PyObject* owner) {
+  if (!result || result == Py_None || !owner || owner == Py_None || is_pointer_object(result))
+    return result;
+  PyObject* keeper = keeper_of(owner);
+  if (!keeper || PyObject_SetAttrString(result, "_owner", keeper) < 0) {
+    Py_XDECREF(keeper);
+    Py_DECREF(result);
+    return nullptr;
+  }
+  Py_DECREF(keeper);
   return result;
+}
+
+void set_owner_hold(const char* type_name, OwnerHold hold) {
+  owner_holds().emplace_back(type_name, hold);
 }
 
 void set_value_deleter(TypeDescriptor* type, ValueDeleter deleter) {

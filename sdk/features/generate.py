@@ -144,7 +144,7 @@ def enum_header(header, enums):
     out.append("// Generated from sdk/features/features.txt; edit the table, not this file.")
     out += ["", "namespace Corvex", "{", ""]
     for enum in enums:
-        out.append("enum %s" % enum.name)
+        out.append("enum %s : int" % enum.name)
         out.append("{")
         out += ["    %s," % member for member, _ in enum.entries]
         out.append("    %s" % enum.count)

@@ -47,7 +47,8 @@ def test_writes_enumerations_members_and_entry_names(tmp_path):
     result = generate(tmp_path, SMALL_TABLE)
     assert result.returncode == 0, result.stderr
     header = (tmp_path / "include" / "Corvex" / "CameraDefs.h").read_text()
-    assert "enum ModeEnums\n{\n    Mode_Off,\n    Mode_On,\n    NUM_MODE\n};" in header
+    # A fixed underlying type: any int read into one is a defined value.
+    assert "enum ModeEnums : int\n{\n    Mode_Off,\n    Mode_On,\n    NUM_MODE\n};" in header
     # A verbatim member keeps its place and its spelling.
     assert "    Format_Mono16,\n    UNKNOWN_FORMAT,\n    NUM_FORMAT\n};" in header
     assert header.index("enum ModeEnums") < header.index("enum FormatEnums")

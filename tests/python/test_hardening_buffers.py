@@ -24,6 +24,34 @@ def assigned(text, count):
     return target
 
 
+# ---- register reads ----
+
+
+@pytest.mark.parametrize("length", [4096, 2**31, 2**40, 2**62, 2**63 - 1])
+@pytest.mark.parametrize(
+    "read",
+    [
+        lambda PyCorv, node, length: PyCorv.CRegisterPtr(node).Get(length),
+        lambda PyCorv, node, length: _PyCorv.IRegister_Get(
+            PyCorv.CRegisterPtr(node).__deref__(), length
+        ),
+    ],
+    ids=["pointer", "flat"],
+)
+def test_register_read_longer_than_the_register_allocates_nothing(PyCorv, mono, read, length):
+    node = mono.GetNodeMap().GetNode("WidthReg")
+    own_length = PyCorv.CRegisterPtr(node).GetLength()
+    assert own_length < 4096
+    with pytest.raises(PyCorv.CorvexException) as info:  # not MemoryError, nor a huge array
+        read(PyCorv, node, length)
+    assert info.value.errorcode == PyCorv.GENICAM_ERR_INVALID_ARGUMENT
+    assert "Buffer length %d does not fit the register length %d of WidthReg" % (
+        length,
+        own_length,
+    ) in str(info.value)
+    assert read(PyCorv, node, own_length).shape == (own_length,)  # the register still reads
+
+
 # ---- user buffers ----
 
 

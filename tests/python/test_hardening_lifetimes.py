@@ -78,7 +78,6 @@ def test_node_map_and_nodes_kept_across_deinit(PyCorv, mono):
     width.SetValue(640)
 
 
-@pytest.mark.xfail(reason="a feature kept after its camera is dropped still points into it")
 def test_feature_member_outlives_its_unplugged_camera(tmp_path):
     lines = run_program(
         """
@@ -104,6 +103,83 @@ def test_feature_member_outlives_its_unplugged_camera(tmp_path):
         tmp_path,
     )
     assert lines[-1] == "done" and (lines[0] == "read" or lines[0].startswith("refused"))
+
+
+def test_members_kept_after_the_unplugged_camera_went_release_it_at_last(tmp_path):
+    lines = run_program(
+        """
+        interfaces = system.GetInterfaces()
+        nodes = interfaces[0].GetTLNodeMap()
+        cameras = system.GetCameras()
+        camera = cameras[0]
+        camera.Init()
+        device, width = camera.TLDevice, camera.Width
+        serial = device.DeviceSerialNumber  # a member of a member
+        PyCorv.CIntegerPtr(nodes.GetNode("SimulatedDeviceSelector")).SetValue(0)
+        PyCorv.CCommandPtr(nodes.GetNode("SimulatedDeviceRemove")).Execute()
+        cameras.Clear()
+        del camera, device
+        system.UpdateCameras()
+        for feature in (width, serial):
+            try:
+                feature.GetValue()
+            except PyCorv.CorvexException:
+                pass
+        del width  # the camera still lives for serial
+        try:
+            serial.GetValue()
+        except PyCorv.CorvexException:
+            pass
+        del serial  # the camera goes here, with its device gone
+        print("done")
+        """,
+        tmp_path,
+    )
+    assert lines[-1] == "done"
+
+
+# What a program may still hold when it releases the system. Feature members
+# of a dropped camera or interface are not the program's references to it:
+# they keep the object they point into alive, but do not stop the release.
+@pytest.mark.parametrize(
+    "kept, released",
+    [
+        ("camera.TLDevice", True),
+        ("camera.Width", True),
+        ("camera.TLDevice.DeviceSerialNumber", True),
+        ("camera.TLStream", True),
+        ("interface.TLInterface", True),
+        ("interface.TLInterface.InterfaceID", True),
+        ("camera", False),
+        ("interface", False),
+        ("cameras", False),
+    ],
+)
+def test_release_with_members_of_dropped_objects_still_held(tmp_path, kept, released):
+    lines = run_program(
+        f"""
+        interfaces = system.GetInterfaces()
+        interface = interfaces[0]
+        cameras = system.GetCameras()
+        camera = cameras[0]
+        camera.Init()
+        kept = {kept}
+        camera.DeInit()
+        if kept is not cameras:
+            cameras.Clear()
+        interfaces.Clear()
+        del camera, interface
+        try:
+            system.ReleaseInstance()
+            print("released")
+        except PyCorv.CorvexException as error:
+            print("refused", error.errorcode == PyCorv.CORVEX_ERR_RESOURCE_IN_USE)
+        del kept  # what it held goes now, after the system
+        print("done")
+        """,
+        tmp_path,
+    )
+    assert lines == (["released", "done"] if released else ["refused True", "done"])
 
 
 def test_features_used_while_another_thread_runs_init_and_deinit(tmp_path):

@@ -44,7 +44,7 @@ class BufferPort final : public Corvex::GenApi::IPort {
 
  private:
   char* at(int64_t address, int64_t length) const {
-    if (address < 0 || length < 0 || address + length > view_.len) {
+    if (address < 0 || length < 0 || length > view_.len - address) {  // no overflow
       CORVEX_THROW(
           Corvex::GENICAM_ERR_OUT_OF_RANGE,
           ("Register access at " + std::to_string(address) + " of " + std::to_string(length) +

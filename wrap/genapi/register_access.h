@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "Corvex/Exception.h"
 #include "Corvex/GenApi/IRegister.h"
 #include "Corvex/GenApi/Pointer.h"
 #include "pycorv/numpy.h"
@@ -29,9 +31,25 @@ inline bool array_like(PyObject* o) {
 }
 
 // Get(length, Verify=False, IgnoreCache=False) -> a new array of `length` bytes.
+// A length beyond the register's own is the SDK's error before any array
+// exists, so that it never becomes a huge allocation; NumPy refuses a
+// negative one.
 template <class Self>
 PyObject* register_get(const rt::BodyContext&, Self* self, int64_t length, bool verify = false,
                        bool ignore_cache = false) {
+  const bool fits =
+      length < 0 || wrap::invoke<wrap::ReleaseGil>([&] {
+        Corvex::GenApi::IRegister* target = register_target(self);
+        const int64_t available = target->GetLength();
+        if (length > available) {
+          CORVEX_THROW(
+              Corvex::GENICAM_ERR_INVALID_ARGUMENT,
+              ("Buffer length " + std::to_string(length) + " does not fit the register length " +
+               std::to_string(available) + " of " + target->GetName().c_str())
+                  .c_str());
+        }
+      });
+  if (!fits) return nullptr;
   npy_intp dims[1] = {static_cast<npy_intp>(length)};
   PyObject* array = PyArray_SimpleNew(1, dims, NPY_UBYTE);
   if (!array) return nullptr;

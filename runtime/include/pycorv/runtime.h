@@ -110,10 +110,19 @@ bool take_for_deletion(PyObject* obj, void** out, TypeDescriptor* type, const ch
                        const char* type_text);
 PyObject* this_name();
 // A member object or member reference handed out by a data-member getter
-// points into `owner` (or into what it keeps alive); this is the one place
-// where the result would hold owner. It passes `result` (a new reference, or
-// null) through.
+// points into `owner` (or into what it keeps alive): the result proxy holds
+// owner, so dropping owner first cannot leave it pointing at freed memory.
+// For owner types with a registered hold (set_owner_hold) it holds that hold
+// instead of owner. A bare pointer object has no attributes and holds
+// nothing; None (a feature missing from the device) holds nothing either.
+// Passes `result` (a new reference, or null) through.
 PyObject* tie_to_owner(PyObject* result, PyObject* owner);
+// Makes a hold from the native object of an owner: it keeps alive what the
+// owner's members point into, without being the owner itself (a library that
+// counts its users may look past it). Registered before the module starts,
+// by the mangled name of the owner's pointer type (as in TypeDescriptor::name).
+using OwnerHold = std::shared_ptr<void> (*)(void* owner);
+void set_owner_hold(const char* type_name, OwnerHold hold);
 // Frees an owned value of a type that has no proxy class and so no destroy
 // function (an iterator, a handle). Registered at module start-up, before
 // any object exists; deallocation uses it when no destroy function is there.

@@ -172,4 +172,13 @@ public:
 #include "Corvex/CameraFeatures.inc"  // generated from the feature table
 };
 
+namespace internal
+{
+// Keeps a camera alive for something that points into it, such as a feature
+// member handed out by a language binding, without counting as a reference of
+// the program's: IsInUse and System::ReleaseInstance look past such holds.
+// Null for an empty pointer.
+std::shared_ptr<void> HoldForMembers(const BasePtr<Camera, ICameraBase>& camera);
+}  // namespace internal
+
 }  // namespace Corvex

@@ -20,7 +20,7 @@ namespace Corvex
  * CORVEX_ERR_IM_* from image processing. Codes from CORVEX_ERR_CUSTOM_ID
  * downwards are free for applications.
  */
-enum Error
+enum Error : int
 {
     CORVEX_ERR_SUCCESS = 0,
     CORVEX_ERR_ERROR = -1001,
@@ -70,7 +70,7 @@ enum Error
 /*
  * Kinds of events delivered to registered event handlers.
  */
-enum EventType
+enum EventType : int
 {
     CORVEX_EVENT_ARRIVAL_REMOVAL = 0,
     CORVEX_EVENT_DEVICE = 1,
@@ -85,7 +85,7 @@ enum EventType
 /*
  * Naming scheme a pixel format code belongs to.
  */
-enum PixelFormatNamespaceID
+enum PixelFormatNamespaceID : int
 {
     CORVEX_PIXELFORMAT_NAMESPACE_UNKNOWN = 0,
     CORVEX_PIXELFORMAT_NAMESPACE_GEV = 1,
@@ -98,7 +98,7 @@ enum PixelFormatNamespaceID
 /*
  * Demosaicing algorithms for colour conversion of raw Bayer images.
  */
-enum ColorProcessingAlgorithm
+enum ColorProcessingAlgorithm : int
 {
     DEFAULT = 0,
     NO_COLOR_PROCESSING = 1,
@@ -117,7 +117,7 @@ enum ColorProcessingAlgorithm
  * File formats for saving images; FROM_FILE_EXT picks the format from the
  * file name extension.
  */
-enum ImageFileFormat
+enum ImageFileFormat : int
 {
     FROM_FILE_EXT = -1,
     PGM = 0,
@@ -135,7 +135,7 @@ enum ImageFileFormat
 /*
  * Completeness of a received image.
  */
-enum ImageStatus
+enum ImageStatus : int
 {
     IMAGE_UNKNOWN_ERROR = -1,
     IMAGE_NO_ERROR = 0,
@@ -156,7 +156,7 @@ enum ImageStatus
 /*
  * Channels for which image statistics are computed.
  */
-enum StatisticsChannel
+enum StatisticsChannel : int
 {
     GREY = 0,
     RED = 1,
@@ -172,7 +172,7 @@ enum StatisticsChannel
  * Severity of logging events; a handler receives events at or above the
  * system's threshold.
  */
-enum CorvexLogLevel
+enum CorvexLogLevel : int
 {
     LOG_LEVEL_OFF = -1,
     LOG_LEVEL_FATAL = 0,
@@ -189,7 +189,7 @@ enum CorvexLogLevel
 /*
  * Kind of payload carried by an acquired buffer.
  */
-enum PayloadTypeInfoIDs
+enum PayloadTypeInfoIDs : int
 {
     PAYLOAD_TYPE_UNKNOWN = 0,
     PAYLOAD_TYPE_IMAGE = 1,
@@ -215,7 +215,7 @@ enum PayloadTypeInfoIDs
 /*
  * Per-device answer to a broadcast action command.
  */
-enum ActionCommandStatus
+enum ActionCommandStatus : int
 {
     ACTION_COMMAND_STATUS_OK = 0,
     ACTION_COMMAND_STATUS_NO_REF_TIME = 32787,
@@ -227,7 +227,7 @@ enum ActionCommandStatus
 /*
  * Storage type of one pixel component.
  */
-enum PixelFormatIntType
+enum PixelFormatIntType : int
 {
     IntType_UINT8 = 0,
     IntType_INT8 = 1,
@@ -247,7 +247,7 @@ enum PixelFormatIntType
 /*
  * Who allocates the acquisition buffers.
  */
-enum BufferOwnership
+enum BufferOwnership : int
 {
     BUFFER_OWNERSHIP_SYSTEM = 0,
     BUFFER_OWNERSHIP_USER = 1
@@ -256,7 +256,7 @@ enum BufferOwnership
 /*
  * Illuminant for colour correction.
  */
-enum CCMColorTemperature
+enum CCMColorTemperature : int
 {
     TUNGSTEN_2800K = 0,
     WARM_FLUORESCENT_3000K = 1,
@@ -270,7 +270,7 @@ enum CCMColorTemperature
 /*
  * Colour-correction model.
  */
-enum CCMType
+enum CCMType : int
 {
     LINEAR = 0,
     ADVANCED = 1
@@ -279,7 +279,7 @@ enum CCMType
 /*
  * Sensor a colour-correction matrix was calibrated for.
  */
-enum CCMSensor
+enum CCMSensor : int
 {
     IMX250 = 0
 };
@@ -287,7 +287,7 @@ enum CCMSensor
 /*
  * Target colour space of colour correction.
  */
-enum CCMColorSpace
+enum CCMColorSpace : int
 {
     OFF = 0,
     sRGB = 1
@@ -296,7 +296,7 @@ enum CCMColorSpace
 /*
  * Field of use a colour-correction matrix is tuned for.
  */
-enum CCMApplication
+enum CCMApplication : int
 {
     CCM_APPLICATION_GENERIC = 0,
     CCM_APPLICATION_MICROSCOPY = 1
@@ -305,7 +305,7 @@ enum CCMApplication
 /*
  * Shape of an on-camera inference result box.
  */
-enum InferenceBoxType
+enum InferenceBoxType : int
 {
     INFERENCE_BOX_TYPE_RECTANGLE = 0,
     INFERENCE_BOX_TYPE_CIRCLE = 1,
@@ -317,7 +317,7 @@ enum InferenceBoxType
  */
 struct TIFFOption
 {
-    enum CompressionMethod
+    enum CompressionMethod : int
     {
         NONE = 1,
         PACKBITS = 2,
@@ -349,12 +349,12 @@ class ImagePtr;
 class ImageUtility
 {
 public:
-    enum ImageScalingAlgorithm
+    enum ImageScalingAlgorithm : int
     {
         NEAREST_NEIGHBOR = 0
     };
 
-    enum SourceDataRange
+    enum SourceDataRange : int
     {
         IMAGE_DATA_RANGE = 0,
         ABSOLUTE_DATA_RANGE = 1,
@@ -400,7 +400,7 @@ public:
 class ImageUtilityHeatmap
 {
 public:
-    enum HeatmapColor
+    enum HeatmapColor : int
     {
         HEATMAP_BLACK = 1,
         HEATMAP_BLUE = 2,
@@ -436,7 +436,7 @@ public:
 class ImageUtilityPolarization
 {
 public:
-    enum PolarizationQuadrant
+    enum PolarizationQuadrant : int
     {
         QUADRANT_I0 = 0,
         QUADRANT_I45 = 1,

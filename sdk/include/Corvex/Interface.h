@@ -8,6 +8,7 @@
 #include "Corvex/EventHandler.h"
 #include "Corvex/TransportLayer.h"
 
+#include <memory>
 #include <vector>
 
 namespace Corvex
@@ -53,6 +54,14 @@ public:
 protected:
     explicit IInterface(GenApi::INodeMap* tlInterface) : TLInterface(tlInterface) {}
 };
+
+namespace internal
+{
+// Keeps an interface alive for something that points into it (its
+// TLInterface member, say) without counting as a reference of the program's:
+// System::ReleaseInstance looks past such holds. Null for an empty pointer.
+std::shared_ptr<void> HoldForMembers(const BasePtr<IInterface>& iface);
+}  // namespace internal
 
 class IInterfaceList
 {

@@ -353,14 +353,46 @@ private:
 
     int Add(Formula::Op op)
     {
+        for (const int operand : {op.a, op.b, op.c})
+            if (operand >= 0)
+                op.depth = std::max(op.depth, m_formula.m_ops[static_cast<size_t>(operand)].depth + 1);
+        if (op.depth > kMaxDepth)
+            SyntaxError(m_text, Peek().position,
+                        "more than " + std::to_string(kMaxDepth) + " operations applied one to the result of another");
         m_formula.m_ops.push_back(op);
         return static_cast<int>(m_formula.m_ops.size() - 1);
     }
     int Binary(Code code, int a, int b) { return Add(Formula::Op{code, a, b, -1, {}, nullptr}); }
     int Unary(Code code, int a) { return Add(Formula::Op{code, a, -1, -1, {}, nullptr}); }
 
+    // Formulas come from device descriptions, that is from cameras and files:
+    // one nested deeper than any real one is refused instead of exhausting the
+    // stack, while parsing (nesting) and later while evaluating (depth).
+    static constexpr int kMaxNesting = 256;
+    static constexpr int kMaxDepth = 1024;
+
+    // Counts one level of parentheses, function arguments, conditionals,
+    // unary operators or expression references while it lives.
+    class Nesting
+    {
+    public:
+        explicit Nesting(FormulaParser& parser) : m_parser(parser)
+        {
+            if (m_parser.m_nesting == kMaxNesting)
+                SyntaxError(m_parser.m_text, m_parser.Peek().position, "nested too deeply");
+            ++m_parser.m_nesting;
+        }
+        ~Nesting() { --m_parser.m_nesting; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+
+    private:
+        FormulaParser& m_parser;
+    };
+
     int Ternary()
     {
+        const Nesting level(*this);
         const int condition = LogicalOr();
         if (!Accept(Tok::Question))
             return condition;
@@ -423,6 +455,7 @@ private:
 
     int UnaryExpression()
     {
+        const Nesting level(*this);
         if (Accept(Tok::Minus))
             return Unary(Code::Negate, UnaryExpression());
         if (Accept(Tok::Plus))
@@ -503,6 +536,7 @@ private:
                 SyntaxError(m_text, token.position, "expression '" + name + "' refers to itself");
             FormulaParser inner(m_formula, text, m_symbols);
             inner.m_expanding = m_expanding;
+            inner.m_nesting = m_nesting;  // its recursion continues this one's
             const int root = inner.ParseAll();
             m_expanding.erase(name);
             m_expressionRoots.emplace(name, root);
@@ -535,6 +569,7 @@ private:
     const FormulaSymbols& m_symbols;
     std::vector<Token> m_tokens;
     size_t m_position = 0;
+    int m_nesting = 0;
     std::set<std::string> m_expanding;
     std::map<std::string, int> m_expressionRoots;
 };

@@ -117,6 +117,7 @@ struct Formula::Op
     int c = -1;
     Number constant;
     Node::NodeImpl* node = nullptr;
+    int depth = 1;  // operations from here down to a leaf: how deep evaluation recurses
 };
 
 }  // namespace Corvex::GenApi::engine

@@ -681,6 +681,37 @@ Camera::~Camera()
     Core().onDeInit = nullptr;
 }
 
+namespace internal
+{
+
+std::shared_ptr<void> HoldForMembers(const BasePtr<Camera, ICameraBase>& camera)
+{
+    // Counted before the reference is taken and uncounted before it is
+    // dropped, so that IsInUse may miss a hold for a moment but never
+    // mistakes one for the program's reference.
+    class Hold
+    {
+    public:
+        explicit Hold(const BasePtr<Camera, ICameraBase>& camera) : m_core(camera->Core())
+        {
+            m_core.memberHolds.fetch_add(1, std::memory_order_relaxed);
+            m_camera = camera;
+        }
+        ~Hold() { m_core.memberHolds.fetch_sub(1, std::memory_order_relaxed); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        CameraCore& m_core;  // lives as long as the camera held
+        BasePtr<Camera, ICameraBase> m_camera;
+    };
+    if (!camera)
+        return nullptr;
+    return std::make_shared<Hold>(camera);
+}
+
+}  // namespace internal
+
 void Camera::Init()
 {
     CameraBase::Init();

@@ -10,6 +10,7 @@
 #include "transport/HostNodeMap.h"
 #include "transport/Transport.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -80,6 +81,8 @@ public:
 
     // Called by Camera so DeInit can unbind its members before the map goes.
     std::function<void()> onDeInit;
+    // References to the camera taken by HoldForMembers: not the program's own.
+    std::atomic<long> memberHolds{0};
 
     // IDeviceEventSink
     void OnDeviceEvent(const transport::DeviceEvent& event) override;

@@ -139,6 +139,8 @@ public:
         std::lock_guard lock(m_mutex);
         m_removed = true;
     }
+    // References to the interface taken by HoldForMembers: not the program's own.
+    std::atomic<long> memberHolds{0};
     // The camera object of a device: one per device for the interface's life.
     CameraPtr CameraFor(const std::shared_ptr<transport::IDevice>& device) const;
     void ForgetRemovedCameras(std::vector<CameraPtr>& removed);
@@ -579,7 +581,7 @@ bool SystemCore::InUse()
 {
     std::lock_guard lock(mutex);
     for (auto& [id, iface] : interfaces)
-        if (iface.UseCount() > 1 || iface->IsInUse())
+        if (iface.UseCount() - static_cast<InterfaceImpl&>(*iface.get()).memberHolds.load() > 1 || iface->IsInUse())
             return true;
     return false;
 }
@@ -680,7 +682,9 @@ bool InterfaceImpl::UpdateCameras()
 bool InterfaceImpl::IsInUse() const
 {
     std::lock_guard lock(m_mutex);
-    return std::ranges::any_of(m_cameras, [](const auto& entry) { return entry.second.UseCount() > 1; });
+    return std::ranges::any_of(m_cameras, [](const auto& entry) {
+        return entry.second.UseCount() - entry.second->Core().memberHolds.load() > 1;
+    });
 }
 
 void InterfaceImpl::SendActionCommand(unsigned int deviceKey, unsigned int groupKey, unsigned int groupMask,
@@ -925,6 +929,46 @@ CorvexLogLevel System::GetLoggingEventPriorityLevel()
 {
     return static_cast<CorvexLogLevel>(m_core->logLevel.load());
 }
+
+namespace internal
+{
+
+std::shared_ptr<void> HoldForMembers(const BasePtr<IInterface>& iface)
+{
+    // As for cameras: counted before the reference is taken, uncounted before it goes.
+    class Hold
+    {
+    public:
+        explicit Hold(const BasePtr<IInterface>& iface) : m_holds(Holds(*iface.get()))
+        {
+            if (m_holds != nullptr)
+                m_holds->fetch_add(1, std::memory_order_relaxed);
+            m_iface = iface;
+        }
+        ~Hold()
+        {
+            if (m_holds != nullptr)
+                m_holds->fetch_sub(1, std::memory_order_relaxed);
+        }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        // Interfaces the system did not make count no holds.
+        static std::atomic<long>* Holds(IInterface& iface)
+        {
+            auto* impl = dynamic_cast<InterfaceImpl*>(&iface);
+            return impl != nullptr ? &impl->memberHolds : nullptr;
+        }
+        std::atomic<long>* m_holds;  // lives as long as the interface held
+        BasePtr<IInterface> m_iface;
+    };
+    if (!iface)
+        return nullptr;
+    return std::make_shared<Hold>(iface);
+}
+
+}  // namespace internal
 
 bool System::IsInUse()
 {

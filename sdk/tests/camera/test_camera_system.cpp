@@ -1,6 +1,7 @@
 #include "Corvex/Camera.h"
 #include "Corvex/CameraList.h"
 #include "Corvex/ImageList.h"
+#include "Corvex/Interface.h"
 #include "Corvex/GenApi/ICommand.h"
 #include "Corvex/GenApi/NodeCallback.h"
 #include "Corvex/GenApi/IString.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -166,6 +168,24 @@ TEST_F(CameraSystem, ReleaseInstanceIsRefusedWhileCamerasAreReferenced)
         EXPECT_EQ(e.GetError(), CORVEX_ERR_RESOURCE_IN_USE);
     }
     // TearDown drops the references and releases.
+}
+
+TEST_F(CameraSystem, MemberHoldsKeepObjectsAliveButAreNotTheProgramsReferences)
+{
+    InitFast(mono);
+    GenApi::IInteger& width = mono->Width;
+    const int64_t value = width.GetValue();
+    std::shared_ptr<void> cameraHold = internal::HoldForMembers(mono);
+    std::shared_ptr<void> interfaceHold = internal::HoldForMembers(system->GetInterfaces().GetByIndex(0));
+    EXPECT_TRUE(system->IsInUse());  // the program's own references are still there
+    mono = nullptr;
+    color = nullptr;
+    cameras.Clear();
+    EXPECT_FALSE(system->IsInUse());
+    EXPECT_EQ(width.GetValue(), value);  // the held camera is still whole
+    EXPECT_EQ(internal::HoldForMembers(CameraPtr()), nullptr);
+    cameraHold.reset();  // the camera goes here, still initialised
+    interfaceHold.reset();
 }
 
 TEST_F(CameraSystem, FeatureMembersBindAtInit)

@@ -162,6 +162,49 @@ TEST(Formula, LiteralsBeyondTheirTypeAreErrorsInTheFormula)
     EXPECT_EQ(FloatFormula("0xFFFFFFFFFFFFFFFF + 0.5"), -0.5);
 }
 
+std::string Repeated(const std::string& piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// A description may hold any text: nesting that would take the parser or the
+// evaluation through the whole stack is an error in the formula.
+TEST(Formula, NestingBeyondAnyRealFormulaIsAnErrorNotAStackOverflow)
+{
+    const struct
+    {
+        std::string formula;
+        const char* why;
+    } cases[] = {
+        {Repeated("(", 100000) + "1" + Repeated(")", 100000), "nested too deeply"},
+        {Repeated("-", 100000) + "1", "nested too deeply"},
+        {Repeated("S ? 1 : ", 50000) + "0", "nested too deeply"},
+        {Repeated("ABS(", 50000) + "1" + Repeated(")", 50000), "nested too deeply"},
+        {"1" + Repeated(" + 1", 100000), "more than 1024 operations"},
+        {"2" + Repeated(" ** 1", 100000), "nested too deeply"},
+    };
+    for (const auto& c : cases)
+    {
+        try
+        {
+            IntFormula(c.formula);
+            ADD_FAILURE() << "no error for " << c.formula.substr(0, 40) << "...";
+        }
+        catch (const Corvex::Exception& error)
+        {
+            EXPECT_EQ(error.GetError(), Corvex::GENICAM_ERR_PROPERTY) << c.formula.substr(0, 40);
+            EXPECT_NE(std::string(error.GetErrorMessage()).find(c.why), std::string::npos) << error.GetErrorMessage();
+        }
+    }
+    // Deep, but within what any real formula needs.
+    EXPECT_EQ(IntFormula(Repeated("(", 100) + "S" + Repeated(")", 100)), 7);
+    EXPECT_EQ(IntFormula("0" + Repeated(" + 1", 1000)), 1000);
+    EXPECT_EQ(IntFormula(Repeated("-", 200) + "S"), 7);
+}
+
 TEST(Formula, ErrorsSayWhereAndWhy)
 {
     const char* broken[] = {"1 +", "(1", "FOO(1)", "NoSuchName + 1", "1 $ 2", "1 ? 2"};

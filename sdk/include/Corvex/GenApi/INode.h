@@ -14,7 +14,7 @@ namespace Corvex::GenApi
 typedef intptr_t CallbackHandleType;
 
 // When a node callback runs relative to the node map's lock.
-typedef enum _ECallbackType
+typedef enum _ECallbackType : int
 {
     cbPostInsideLock = 1,  // right after the change, with the map still locked
     cbPostOutsideLock = 2  // after the outermost operation released the lock

@@ -10,7 +10,7 @@ namespace Corvex::GenApi
 /*
  * Signedness of an integer register.
  */
-typedef enum _ESign
+typedef enum _ESign : int
 {
     Signed,
     Unsigned,
@@ -21,7 +21,7 @@ typedef enum _ESign
  * Access mode of a node. NI: not implemented, NA: not available,
  * WO: write only, RO: read only, RW: read and write.
  */
-typedef enum _EAccessMode
+typedef enum _EAccessMode : int
 {
     NI,
     NA,
@@ -35,7 +35,7 @@ typedef enum _EAccessMode
 /*
  * Which users a feature is meant for.
  */
-typedef enum _EVisibility
+typedef enum _EVisibility : int
 {
     Beginner,
     Expert,
@@ -47,7 +47,7 @@ typedef enum _EVisibility
 /*
  * How a node caches its value.
  */
-typedef enum _ECachingMode
+typedef enum _ECachingMode : int
 {
     NoCache,
     WriteThrough,
@@ -58,7 +58,7 @@ typedef enum _ECachingMode
 /*
  * Recommended display form of a number.
  */
-typedef enum _ERepresentation
+typedef enum _ERepresentation : int
 {
     Linear,
     Logarithmic,
@@ -73,7 +73,7 @@ typedef enum _ERepresentation
 /*
  * Byte order of a register.
  */
-typedef enum _EEndianess
+typedef enum _EEndianess : int
 {
     BigEndian,
     LittleEndian,
@@ -83,7 +83,7 @@ typedef enum _EEndianess
 /*
  * Whether a name is defined by the standard or by the vendor.
  */
-typedef enum _ENameSpace
+typedef enum _ENameSpace : int
 {
     Custom,
     Standard,
@@ -93,7 +93,7 @@ typedef enum _ENameSpace
 /*
  * Transport standard a description file belongs to.
  */
-typedef enum _EStandardNameSpace
+typedef enum _EStandardNameSpace : int
 {
     _None,
     GEV,
@@ -106,7 +106,7 @@ typedef enum _EStandardNameSpace
 /*
  * Boolean property of a description file.
  */
-typedef enum _EYesNo
+typedef enum _EYesNo : int
 {
     Yes = 1,
     No = 0,
@@ -116,7 +116,7 @@ typedef enum _EYesNo
 /*
  * How a converter's output changes with its input.
  */
-typedef enum _ESlope
+typedef enum _ESlope : int
 {
     Increasing,
     Decreasing,
@@ -128,7 +128,7 @@ typedef enum _ESlope
 /*
  * Checks run when a description file is loaded; the members are bits.
  */
-typedef enum _EXMLValidation
+typedef enum _EXMLValidation : int
 {
     xvLoad = 1,
     xvCycles = 2,
@@ -141,7 +141,7 @@ typedef enum _EXMLValidation
 /*
  * Notation for displaying floating-point values.
  */
-typedef enum _EDisplayNotation
+typedef enum _EDisplayNotation : int
 {
     fnAutomatic,
     fnFixed,
@@ -152,7 +152,7 @@ typedef enum _EDisplayNotation
 /*
  * Principal interface of a node.
  */
-typedef enum _EInterfaceType
+typedef enum _EInterfaceType : int
 {
     intfIValue,
     intfIBase,
@@ -171,7 +171,7 @@ typedef enum _EInterfaceType
 /*
  * Kinds of links between nodes.
  */
-typedef enum _ELinkType
+typedef enum _ELinkType : int
 {
     ctParentNodes,
     ctReadingChildren,
@@ -184,7 +184,7 @@ typedef enum _ELinkType
 /*
  * How the valid values of a number are constrained.
  */
-typedef enum _EIncMode
+typedef enum _EIncMode : int
 {
     noIncrement,
     fixedIncrement,
@@ -194,7 +194,7 @@ typedef enum _EIncMode
 /*
  * Direction of a converter's input.
  */
-typedef enum _EInputDirection
+typedef enum _EInputDirection : int
 {
     idFrom,
     idTo,
@@ -204,7 +204,7 @@ typedef enum _EInputDirection
 /*
  * Schema version of a description file.
  */
-typedef enum _EGenApiSchemaVersion
+typedef enum _EGenApiSchemaVersion : int
 {
     v1_0 = 1,
     v1_1,
