@@ -23,14 +23,14 @@ void write_unraisable(const std::string& where, PyObject* object) {
 #endif
 }
 
-// An exception of a Python override called on a thread of the SDK reaches no
-// Python code: the SDK only logs that a handler failed. It goes to
+// An exception of a Python override called on a native thread reaches no
+// Python code: the native caller gets only the director exception. It goes to
 // sys.unraisablehook as well (printed by default), with the Python object and
 // the method named, so that a failing handler is not silent.
 void report_unraisable(PyObject* self, const char* method) {
   write_unraisable(std::string("in '") + method +
-                       "' of an object the camera SDK called on its own thread (the SDK "
-                       "carried on without it)",
+                       "' of an object called on a native thread (the native caller carried "
+                       "on without it)",
                    self);
 }
 
@@ -167,8 +167,7 @@ PyObject* DirectorCall::call(const char* error_prefix) {
 }
 
 void report_absorbed_error() {
-  write_unraisable("in a Python callback of the camera SDK (the SDK carried on without it)",
-                   nullptr);
+  write_unraisable("in a Python callback whose failure the native caller absorbed", nullptr);
 }
 
 void output_mismatch(int status, const char* type) {

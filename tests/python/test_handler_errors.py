@@ -208,7 +208,7 @@ def test_a_handler_error_on_an_sdk_thread_reaches_the_unraisable_hook(case):
         assert report["traceback"]
         assert report["thread"]  # reported on the SDK's thread, where it happened
         assert report["message"].startswith("Exception ignored in '%s' of an object" % method)
-        assert "camera SDK called on its own thread" in report["message"]
+        assert "called on a native thread" in report["message"]
     if case in LOGGED:  # what the SDK did before is still done
         assert any(
             "SWIG director method error. In method '%s': ValueError: bad frame" % method in text

@@ -25,8 +25,9 @@ class GilState {
   GilState(const GilState&) = delete;
   GilState& operator=(const GilState&) = delete;
 
-  // Whether this thread came into Python from native code alone (a thread of
-  // the SDK): no Python caller on it can receive an error raised here.
+  // Whether this thread came into Python from native code alone (a thread
+  // the interpreter did not start): no Python caller on it can receive an
+  // error raised here.
   static bool on_native_thread() { return native_entries_ > 0; }
 
  private:
@@ -134,7 +135,7 @@ class DirectorCall {
 };
 
 // A native call that returned normally while a Python error is pending: a
-// Python callback on this thread failed and the SDK carried on without it.
+// Python callback on this thread failed and the native code carried on.
 // The error goes to sys.unraisablehook (and is cleared), so the call's result
 // can be returned.
 void report_absorbed_error();
