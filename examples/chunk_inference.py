@@ -40,6 +40,11 @@ def describe(box):
 def main():
     system = PyCorv.System.GetInstance()
     cameras = system.GetCameras()
+    if cameras.GetSize() == 0:
+        print("no camera found")
+        cameras.Clear()
+        system.ReleaseInstance()
+        return
     camera = cameras[0]
     camera.Init()
     camera.ChunkModeActive.SetValue(True)

@@ -12,8 +12,10 @@ class FrameCounter(PyCorv.ImageEventHandler):
         super().__init__()
         self.frames = 0
         self.means = []
+        self.threads = set()  # names of the threads the images arrived on
 
     def OnImageEvent(self, image):
+        self.threads.add(threading.current_thread().name)
         self.frames += 1
         self.means.append(float(image.GetNDArray().mean()))
         image.Release()
@@ -22,6 +24,11 @@ class FrameCounter(PyCorv.ImageEventHandler):
 def main():
     system = PyCorv.System.GetInstance()
     cameras = system.GetCameras()
+    if cameras.GetSize() == 0:
+        print("no camera found")
+        cameras.Clear()
+        system.ReleaseInstance()
+        return
     camera = cameras[0]
     camera.Init()
     handler = FrameCounter()
@@ -35,8 +42,13 @@ def main():
     camera.EndAcquisition()
     camera.UnregisterEventHandler(handler)
     print(
-        "%d frames by event on %s; main thread ticked %d times"
-        % (handler.frames, threading.current_thread().name, ticks)
+        "%d frames by event on %s; main thread (%s) ticked %d times"
+        % (
+            handler.frames,
+            ", ".join(sorted(handler.threads)) or "no thread",
+            threading.current_thread().name,
+            ticks,
+        )
     )
     if handler.means:
         print("mean intensity of the last frame: %.1f" % handler.means[-1])

@@ -1,4 +1,7 @@
-"""Receive the SDK's log messages at a chosen level."""
+"""Receive the SDK's log messages at a chosen level. They arrive on a thread
+of the SDK, a little after the calls that caused them."""
+
+import time
 
 import PyCorv
 
@@ -7,9 +10,12 @@ class Printer(PyCorv.LoggingEventHandler):
     def __init__(self):
         super().__init__()
         self.messages = 0
+        self.initialized = 0  # cameras reported as initialized
 
     def OnLogEvent(self, event):
         self.messages += 1
+        if event.GetLogMessage().endswith(" initialized"):
+            self.initialized += 1
         if self.messages <= 5:
             print("[%s] %s" % (event.GetPriorityName(), event.GetLogMessage()))
 
@@ -20,10 +26,17 @@ def main():
     system.SetLoggingEventPriorityLevel(PyCorv.LOG_LEVEL_DEBUG)
     system.RegisterLoggingEventHandler(handler)
     cameras = system.GetCameras()
+    if cameras.GetSize() == 0:
+        print("no camera found")
     for camera in cameras:
         camera.Init()
         camera.DeInit()
-    del camera
+        del camera  # a camera must not be referenced when the system is released
+    # Unregistering drops what has not been delivered yet: wait for the news
+    # of each Init first.
+    deadline = time.monotonic() + 5.0
+    while handler.initialized < cameras.GetSize() and time.monotonic() < deadline:
+        time.sleep(0.01)
     cameras.Clear()
     system.UnregisterLoggingEventHandler(handler)
     print("%d log message(s) at level DEBUG and above" % handler.messages)

@@ -17,6 +17,11 @@ def show(node, depth=0):
 def main():
     system = PyCorv.System.GetInstance()
     cameras = system.GetCameras()
+    if cameras.GetSize() == 0:
+        print("no camera found")
+        cameras.Clear()
+        system.ReleaseInstance()
+        return
     camera = cameras[0]
     camera.Init()
     nodemap = camera.GetNodeMap()

@@ -31,6 +31,11 @@ def main():
     directory = sys.argv[1] if len(sys.argv) > 1 else tempfile.mkdtemp(prefix="corvex-video-")
     system = PyCorv.System.GetInstance()
     cameras = system.GetCameras()
+    if cameras.GetSize() == 0:
+        print("no camera found")
+        cameras.Clear()
+        system.ReleaseInstance()
+        return
     camera = cameras[0]
     camera.Init()
     camera.Width.SetValue(320)

@@ -7,6 +7,11 @@ import PyCorv
 def main():
     system = PyCorv.System.GetInstance()
     cameras = system.GetCameras()
+    if cameras.GetSize() == 0:
+        print("no camera found")
+        cameras.Clear()
+        system.ReleaseInstance()
+        return
     camera = cameras[0]
     camera.Init()
     camera.TriggerMode.SetValue(PyCorv.TriggerMode_Off)

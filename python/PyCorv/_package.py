@@ -2,7 +2,6 @@
 __init__: its version, and the camera classes' feature members with errors a
 user can act on."""
 
-import importlib.util
 import sys
 
 from . import Camera, _additions, _SWIG_CamPtr
@@ -28,8 +27,7 @@ the main members; SDK errors raise PyCorv.CorvexException (errorcode, message).
 for _camera_class in (Camera, _SWIG_CamPtr):
     _additions.check_features(_camera_class)
 
-# SDK log messages into Python's logging, where the package has it.
-if importlib.util.find_spec(__package__ + "._sdk_logging") is not None:
-    from ._sdk_logging import route_logging_to_python  # noqa: F401
+# SDK log messages into Python's logging.
+from ._sdk_logging import route_logging_to_python  # noqa: E402
 
-    __all__ += ["route_logging_to_python"]
+__all__ += ["route_logging_to_python"]

@@ -2,6 +2,40 @@
 
 namespace pycorv::rt {
 
+thread_local int GilState::native_entries_ = 0;
+
+namespace {
+
+// Hands the pending error to sys.unraisablehook with "Exception ignored
+// <where>" as its message and `object` (may be null) as its object.
+void write_unraisable(const std::string& where, PyObject* object) {
+#if PY_VERSION_HEX >= 0x030D0000
+  PyObject* text = object ? PyUnicode_FromFormat("Exception ignored %s: %R", where.c_str(), object)
+                          : PyUnicode_FromFormat("Exception ignored %s", where.c_str());
+  if (text) {
+    PyErr_FormatUnraisable("%U", text);
+    Py_DECREF(text);
+  } else {
+    PyErr_WriteUnraisable(object);
+  }
+#else
+  _PyErr_WriteUnraisableMsg(where.c_str(), object);
+#endif
+}
+
+// An exception of a Python override called on a native thread reaches no
+// Python code: the native caller gets only the director exception. It goes to
+// sys.unraisablehook as well (printed by default), with the Python object and
+// the method named, so that a failing handler is not silent.
+void report_unraisable(PyObject* self, const char* method) {
+  write_unraisable(std::string("in '") + method +
+                       "' of an object called on a native thread (the native caller carried "
+                       "on without it)",
+                   self);
+}
+
+}  // namespace
+
 DirectorException::DirectorException(PyObject* error, const char* head, const char* detail)
     : message_(head) {
   if (detail && *detail) {
@@ -92,6 +126,19 @@ PyObject* DirectorCall::call(const char* error_prefix) {
   }
   if (!result_ && PyErr_Occurred()) {
     PyObject *type, *value, *traceback;
+    if (GilState::on_native_thread()) {
+      // Reported first (that clears the error), then restored for the
+      // message below, which is built as on any other thread.
+      PyErr_Fetch(&type, &value, &traceback);
+      PyErr_NormalizeException(&type, &value, &traceback);
+      if (traceback) PyException_SetTraceback(value, traceback);
+      Py_XINCREF(type);
+      Py_XINCREF(value);
+      Py_XINCREF(traceback);
+      PyErr_Restore(type, value, traceback);
+      report_unraisable(self, method_);
+      PyErr_Restore(type, value, traceback);
+    }
     PyErr_Fetch(&type, &value, &traceback);
     PyErr_NormalizeException(&type, &value, &traceback);
     std::string detail = error_prefix;
@@ -117,6 +164,10 @@ PyObject* DirectorCall::call(const char* error_prefix) {
     throw DirectorMethodException(detail.c_str());
   }
   return result_;
+}
+
+void report_absorbed_error() {
+  write_unraisable("in a Python callback whose failure the native caller absorbed", nullptr);
 }
 
 void output_mismatch(int status, const char* type) {

@@ -128,3 +128,92 @@ def test_save_and_load_example_reads_back_every_format(tmp_path):
         assert results["frame." + name][0] < results["frame.png"][0] / 2, name
     for name, (size, _, _) in results.items():
         assert size > 1000, name
+
+
+def run_example_with(name, tmp_path, cameras, *args):
+    env = dict(os.environ, PYTHONPATH=BUILD_PYTHON, CORVEX_SIM_CAMERAS=cameras)
+    return subprocess.run(
+        [sys.executable, os.path.join(ROOT, "examples", name), *args],
+        env=env,
+        capture_output=True,
+        text=True,
+        timeout=120,
+        cwd=tmp_path,
+    )
+
+
+NEEDS_NO_CAMERA = {"enumeration.py", "genicam_strings.py"}
+# A tool that cannot do its job says so with a failure status.
+STATUS_WITHOUT_CAMERA = {"update_firmware.py": 1}
+
+
+@pytest.mark.parametrize("path", EXAMPLES, ids=[os.path.basename(p) for p in EXAMPLES])
+@pytest.mark.parametrize("cameras", ["", "none"])
+def test_example_without_cameras_says_so_and_exits_cleanly(path, cameras, tmp_path):
+    name = os.path.basename(path)
+    result = run_example_with(name, tmp_path, cameras)
+    assert result.returncode == STATUS_WITHOUT_CAMERA.get(name, 0), result.stderr
+    assert "Traceback" not in result.stderr, result.stderr
+    if name not in NEEDS_NO_CAMERA:
+        said = result.stdout + result.stderr
+        assert re.search(r"no (colour )?camera found|^0 camera\(s\) found", said, re.M), said
+
+
+def test_device_events_example_counts_one_event_per_frame(tmp_path):
+    output = run_example("device_events.py", tmp_path)
+    assert "device event EventExposureEnd (ID 36865)" in output
+    assert "5 ExposureEnd events for 5 frames" in output
+    images = re.search(r"frame IDs of the images: ([\d ]+)", output).group(1).split()
+    events = re.search(r"frame IDs of the events: ([\d ]+)", output).group(1).split()
+    assert len(images) == 5
+    assert events == images  # each event names its frame, in order
+    assert "frames without an event: none" in output
+
+
+def test_image_events_example_names_the_sdk_thread(tmp_path):
+    output = run_example("image_events.py", tmp_path)
+    match = re.search(
+        r"(\d+) frames by event on (.+); main thread \((\w+)\) ticked (\d+) times", output
+    )
+    frames, threads, main_thread, ticks = match.groups()
+    assert int(frames) > 0 and int(ticks) > 0
+    assert main_thread == "MainThread"
+    assert "MainThread" not in threads.split(", ")  # handlers run on the SDK's thread
+
+
+def test_software_trigger_example_takes_one_frame_per_trigger(tmp_path):
+    output = run_example("software_trigger.py", tmp_path)
+    shots = re.findall(r"shot (\d): frame ID (\d+), 320 x 240", output)
+    assert shots == [("0", "0"), ("1", "1"), ("2", "2")]
+    assert "without a trigger: error -1011 (timeout)" in output
+
+
+def test_chunk_data_example_reads_the_exposure_it_set(tmp_path):
+    output = run_example("chunk_data.py", tmp_path)
+    exposures = [float(value) for value in re.findall(r"exposure (\d+) us", output)]
+    assert exposures == [2000.0, 4000.0, 8000.0]
+    means = [float(value) for value in re.findall(r"mean ([\d.]+)", output)]
+    assert means[0] < means[1] < means[2]  # longer exposures, brighter frames
+
+
+def test_record_video_example_writes_the_files_it_reports(tmp_path):
+    result = run_example_with("record_video.py", tmp_path, "mono:320x240", str(tmp_path))
+    assert result.returncode == 0, result.stderr
+    reported = re.findall(r"^(.+): (\d+) frames, (\d+) bytes$", result.stdout, re.M)
+    assert [os.path.basename(path) for path, _, _ in reported] == [
+        "frames.avi",
+        "frames-mjpeg.avi",
+        "frames.mp4",
+    ]
+    for path, frames, size in reported:
+        assert int(frames) == 30
+        assert os.path.getsize(path) == int(size) > 0
+
+
+def test_logging_events_example_counts_what_it_printed(tmp_path):
+    output = run_example("logging_events.py", tmp_path)
+    printed = re.findall(r"^\[(\w+)\] (.+)$", output, re.M)
+    count = int(re.search(r"(\d+) log message\(s\) at level DEBUG and above", output).group(1))
+    assert ("INFO", "Camera VCAM-21084001 initialized") in printed
+    assert count >= len(printed)
+    assert count >= 2  # at least the news of each camera's Init

@@ -15,15 +15,25 @@ namespace pycorv::rt {
 // forced unwind out of that code, without the lock: nothing is released then.
 class GilState {
  public:
-  GilState() : state_(PyGILState_Ensure()) {}
+  GilState() : native_(PyGILState_GetThisThreadState() == nullptr), state_(PyGILState_Ensure()) {
+    if (native_) ++native_entries_;
+  }
   ~GilState() {
+    if (native_) --native_entries_;
     if (this_thread_holds_gil()) PyGILState_Release(state_);
   }
   GilState(const GilState&) = delete;
   GilState& operator=(const GilState&) = delete;
 
+  // Whether this thread came into Python from native code alone (a thread
+  // the interpreter did not start): no Python caller on it can receive an
+  // error raised here.
+  static bool on_native_thread() { return native_entries_ > 0; }
+
  private:
+  bool native_;
   PyGILState_STATE state_;
+  static thread_local int native_entries_;
 };
 
 // Carries a Python error back through native code. Constructing one sets the
@@ -35,6 +45,14 @@ class DirectorException : public std::exception {
 
  protected:
   std::string message_;
+};
+
+// The Python error already set on this thread (a signal handler raised while
+// a wrapper waited), carried back through native code to the wrapper, which
+// returns failure with it.
+class PythonErrorPending : public DirectorException {
+ public:
+  PythonErrorPending() : DirectorException(PyExc_RuntimeError, "Python error") {}
 };
 
 class DirectorTypeMismatchException : public DirectorException {
@@ -115,6 +133,12 @@ class DirectorCall {
   // while the override still runs. Released last, in the destructor.
   PyObject* self_ = nullptr;
 };
+
+// A native call that returned normally while a Python error is pending: a
+// Python callback on this thread failed and the native code carried on.
+// The error goes to sys.unraisablehook (and is cleared), so the call's result
+// can be returned.
+void report_absorbed_error();
 
 // Converts a Python result to a native value, throwing the type-mismatch
 // exception with "in output value of type '<type>'".

@@ -20,7 +20,9 @@
 #include "Corvex/ImageList.h"
 #include "Corvex/TransportLayer.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace Corvex
@@ -28,6 +30,19 @@ namespace Corvex
 
 class Camera;
 class ICameraBase;
+
+/*
+ * What a waiting GetNextImage does while no image is ready, for hosts whose
+ * waiting thread must stay responsive (an interpreter that handles Ctrl+C):
+ * about every `interval` it calls `check` with no lock of the SDK held. An
+ * exception thrown by `check` ends the wait and reaches the caller as it is;
+ * the stream is left as it was, so no image is taken and none is lost.
+ */
+struct WaitCheck
+{
+    std::chrono::milliseconds interval{50};
+    std::function<void()> check;
+};
 
 // Grab timeouts (milliseconds): wait for ever, or do not wait at all.
 inline constexpr uint64_t EVENT_TIMEOUT_INFINITE = 0xFFFFFFFFFFFFFFFFull;
@@ -140,6 +155,11 @@ public:
 
     // One image from each stream (each with the same timeout).
     ImageList GetNextImageSync(uint64_t grabTimeout = EVENT_TIMEOUT_INFINITE);
+
+    // GetNextImage and GetNextImageSync that run whileWaiting.check while they
+    // wait; timeouts, results and errors are those of the plain forms.
+    ImagePtr GetNextImage(uint64_t grabTimeout, uint64_t streamIndex, const WaitCheck& whileWaiting);
+    ImageList GetNextImageSync(uint64_t grabTimeout, const WaitCheck& whileWaiting);
 
     // For the library: the camera's inside.
     internal::CameraCore& Core() const { return *m_core; }

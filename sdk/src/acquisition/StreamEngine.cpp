@@ -394,13 +394,13 @@ void StreamEngine::Deliver(transport::StreamBuffer& buffer, const transport::Fra
     }
 }
 
-ImagePtr StreamEngine::GetNextImage(uint64_t timeoutMs)
+ImagePtr StreamEngine::GetNextImage(uint64_t timeoutMs, const WaitCheck* whileWaiting)
 {
     ImagePtr image;
     std::shared_ptr<GenApi::NodeMap> chunkMap;
     {
         std::unique_lock lock(m_mutex);
-        image = TakeNextImage(lock, timeoutMs);
+        image = TakeNextImage(lock, timeoutMs, whileWaiting);
         chunkMap = m_chunkMap.lock();
     }
     if (chunkMap)
@@ -408,17 +408,56 @@ ImagePtr StreamEngine::GetNextImage(uint64_t timeoutMs)
     return image;
 }
 
-ImagePtr StreamEngine::TakeNextImage(std::unique_lock<std::mutex>& lock, uint64_t timeoutMs)
+void StreamEngine::FailTimeoutNoLock(uint64_t timeoutMs) const
+{
+    std::string message = "Failed waiting for an image (timeout " + std::to_string(timeoutMs) + " ms).";
+    if (m_pool && !m_pool->slots.empty() &&
+        std::ranges::all_of(m_pool->slots, [](const Slot& slot) { return slot.state == Slot::Out; }))
+    {
+        const size_t held = m_pool->slots.size();
+        message += " All " + std::to_string(held) + " buffers of the stream are held by images that have not been " +
+                   "released, so the camera has nowhere to put a new frame: call Release() on each image once " +
+                   "it is no longer needed.";
+    }
+    Fail(CORVEX_ERR_TIMEOUT, message);
+}
+
+ImagePtr StreamEngine::TakeNextImage(std::unique_lock<std::mutex>& lock, uint64_t timeoutMs,
+                                     const WaitCheck* whileWaiting)
 {
     if (!m_started)
         Fail(CORVEX_ERR_NOT_AVAILABLE, "Acquisition has not been started on this stream.");
     const uint64_t generation = m_generation;
     auto ready = [&] { return !m_output.empty() || !m_started || m_generation != generation || !m_failure.empty(); };
-    if (timeoutMs == std::numeric_limits<uint64_t>::max())
-        m_ready.wait(lock, ready);
-    else if (!m_ready.wait_for(lock, std::chrono::milliseconds(std::min<uint64_t>(timeoutMs, uint64_t{1} << 40)),
-                               ready))
-        Fail(CORVEX_ERR_TIMEOUT, "Failed waiting for an image (timeout " + std::to_string(timeoutMs) + " ms).");
+    const bool forever = timeoutMs == std::numeric_limits<uint64_t>::max();
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::min<uint64_t>(timeoutMs, uint64_t{1} << 40));
+    if (whileWaiting == nullptr || !whileWaiting->check)
+    {
+        if (forever)
+            m_ready.wait(lock, ready);
+        else if (!m_ready.wait_until(lock, deadline, ready))
+            FailTimeoutNoLock(timeoutMs);
+    }
+    else
+    {
+        const auto interval = std::max(whileWaiting->interval, std::chrono::milliseconds(1));
+        while (true)
+        {
+            auto sliceEnd = std::chrono::steady_clock::now() + interval;
+            if (!forever)
+                sliceEnd = std::min(sliceEnd, deadline);
+            if (m_ready.wait_until(lock, sliceEnd, ready))
+                break;
+            if (!forever && std::chrono::steady_clock::now() >= deadline)
+                FailTimeoutNoLock(timeoutMs);
+            // Nothing has been taken: an exception from the check leaves the
+            // stream as it was (the lock is not held while it runs).
+            lock.unlock();
+            whileWaiting->check();
+            lock.lock();
+        }
+    }
     if (!m_started || m_generation != generation)
         Fail(CORVEX_ERR_ABORT, "Acquisition was stopped while waiting for an image.");
     // Frames that arrived before the device was lost are still handed out.

@@ -24,6 +24,7 @@
  * so the chunk features read the values of the image handed out last.
  */
 
+#include "Corvex/Camera.h"
 #include "Corvex/Image.h"
 #include "events/HandlerRegistry.h"
 #include "transport/HostNodeMap.h"
@@ -52,7 +53,8 @@ public:
     bool IsStarted() const;
 
     // Blocks until an image is ready; timeoutMs of UINT64_MAX waits for ever.
-    ImagePtr GetNextImage(uint64_t timeoutMs);
+    // whileWaiting, when given, runs between slices of the wait (Camera.h).
+    ImagePtr GetNextImage(uint64_t timeoutMs, const WaitCheck* whileWaiting = nullptr);
     unsigned int GetNumImagesInUse() const;
 
     // User buffers (BUFFER_OWNERSHIP_USER): used by the next Start.
@@ -104,7 +106,10 @@ private:
     void BuildNodeMap();
     size_t BufferCountNoLock(size_t payloadSize) const;
     // GetNextImage's part under m_mutex.
-    ImagePtr TakeNextImage(std::unique_lock<std::mutex>& lock, uint64_t timeoutMs);
+    ImagePtr TakeNextImage(std::unique_lock<std::mutex>& lock, uint64_t timeoutMs, const WaitCheck* whileWaiting);
+    // The timeout's error: when the application holds every buffer, no image
+    // can come until it releases some, and the message says so.
+    [[noreturn]] void FailTimeoutNoLock(uint64_t timeoutMs) const;
     ImagePtr MakeImage(const std::shared_ptr<Pool>& pool, Slot& slot);
     void Return(const std::shared_ptr<Pool>& pool, Slot& slot) noexcept;
     // Runs without m_mutex: node callbacks of the chunk features fire.

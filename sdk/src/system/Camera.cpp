@@ -593,11 +593,26 @@ ImagePtr CameraBase::GetNextImage(uint64_t grabTimeout, uint64_t streamIndex)
     return m_core->Stream(streamIndex).GetNextImage(grabTimeout);
 }
 
+ImagePtr CameraBase::GetNextImage(uint64_t grabTimeout, uint64_t streamIndex, const WaitCheck& whileWaiting)
+{
+    if (!m_core->IsInitialized())
+        CORVEX_THROW(CORVEX_ERR_NOT_INITIALIZED, "Camera is not initialized. Please run Init() first.");
+    return m_core->Stream(streamIndex).GetNextImage(grabTimeout, &whileWaiting);
+}
+
 ImageList CameraBase::GetNextImageSync(uint64_t grabTimeout)
 {
     ImageList list;
     for (size_t i = 0; i < m_core->NumStreams(); ++i)
         list.Add(GetNextImage(grabTimeout, i));
+    return list;
+}
+
+ImageList CameraBase::GetNextImageSync(uint64_t grabTimeout, const WaitCheck& whileWaiting)
+{
+    ImageList list;
+    for (size_t i = 0; i < m_core->NumStreams(); ++i)
+        list.Add(GetNextImage(grabTimeout, i, whileWaiting));
     return list;
 }
 

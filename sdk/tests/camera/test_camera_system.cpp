@@ -319,6 +319,111 @@ TEST_F(CameraSystem, GetNextImageDeliversImagesAndTimesOut)
     mono->EndAcquisition();
 }
 
+TEST_F(CameraSystem, WaitChecksRunWhileNoImageIsReady)
+{
+    InitFast(mono);
+    mono->TriggerMode.SetValue(TriggerMode_On);
+    mono->BeginAcquisition();
+    auto* camera = dynamic_cast<CameraBase*>(mono.get());
+    ASSERT_NE(camera, nullptr);
+
+    // Nothing comes: the checks run, and the timeout is the plain form's.
+    int checks = 0;
+    const WaitCheck count{std::chrono::milliseconds(5), [&] { ++checks; }};
+    std::string plainMessage;
+    try
+    {
+        (void)camera->GetNextImage(60, 0);
+    }
+    catch (const Exception& e)
+    {
+        plainMessage = e.GetErrorMessage();
+    }
+    try
+    {
+        (void)camera->GetNextImage(60, 0, count);
+        FAIL() << "expected a timeout";
+    }
+    catch (const Exception& e)
+    {
+        EXPECT_EQ(e.GetError(), CORVEX_ERR_TIMEOUT);
+        EXPECT_EQ(std::string(e.GetErrorMessage()), plainMessage);
+    }
+    EXPECT_GT(checks, 1);
+
+    // A check that throws ends the wait with its own exception and takes nothing.
+    struct Interrupted
+    {
+    };
+    checks = 0;
+    const WaitCheck interrupt{std::chrono::milliseconds(5), [&] {
+                                  if (++checks == 3)
+                                      throw Interrupted{};
+                              }};
+    EXPECT_THROW((void)camera->GetNextImage(EVENT_TIMEOUT_INFINITE, 0, interrupt), Interrupted);
+    EXPECT_EQ(checks, 3);
+    mono->TriggerSoftware.Execute();
+    ASSERT_TRUE(WaitFor([&] { return mono->TLStream.StreamReceivedFrameCount.GetValue() >= 1; }));
+    checks = 0;
+    ImagePtr first = camera->GetNextImage(EVENT_TIMEOUT_INFINITE, 0, interrupt);
+    EXPECT_EQ(first->GetFrameID(), 0u);
+    EXPECT_EQ(checks, 0) << "checks run only while no image is ready";
+    first->Release();
+
+    // An image that arrives between checks ends the wait: nothing is dropped.
+    checks = 0;
+    const WaitCheck trigger{std::chrono::milliseconds(5), [&] {
+                                if (++checks == 2)
+                                    mono->TriggerSoftware.Execute();
+                            }};
+    ImagePtr second = camera->GetNextImage(EVENT_TIMEOUT_INFINITE, 0, trigger);
+    EXPECT_EQ(second->GetFrameID(), 1u);
+    second->Release();
+    mono->EndAcquisition();
+}
+
+TEST_F(CameraSystem, TimeoutWithEveryBufferHeldSaysSo)
+{
+    InitFast(mono);
+    mono->TLStream.StreamBufferCountMode.SetValue(StreamBufferCountMode_Manual);
+    mono->TLStream.StreamBufferCountManual.SetValue(3);
+    mono->BeginAcquisition();
+    std::vector<ImagePtr> held;
+    for (int i = 0; i < 3; ++i)
+        held.push_back(mono->GetNextImage(5000));
+    try
+    {
+        (void)mono->GetNextImage(50);
+        FAIL() << "expected a timeout";
+    }
+    catch (const Exception& e)
+    {
+        EXPECT_EQ(e.GetError(), CORVEX_ERR_TIMEOUT);
+        const std::string message = e.GetErrorMessage();
+        EXPECT_NE(message.find("Failed waiting for an image (timeout 50 ms)."), std::string::npos) << message;
+        EXPECT_NE(message.find("All 3 buffers"), std::string::npos) << message;
+        EXPECT_NE(message.find("Release()"), std::string::npos) << message;
+    }
+    for (auto& image : held)
+        image->Release();
+    EXPECT_NO_THROW(mono->GetNextImage(5000)->Release());
+    mono->EndAcquisition();
+
+    // An ordinary timeout (no frame comes) does not blame held images.
+    mono->TriggerMode.SetValue(TriggerMode_On);
+    mono->BeginAcquisition();
+    try
+    {
+        (void)mono->GetNextImage(20);
+        FAIL() << "expected a timeout";
+    }
+    catch (const Exception& e)
+    {
+        EXPECT_EQ(std::string(e.GetErrorMessage()), "Failed waiting for an image (timeout 20 ms).");
+    }
+    mono->EndAcquisition();
+}
+
 TEST_F(CameraSystem, BufferHandlingModes)
 {
     InitFast(mono);

@@ -146,12 +146,29 @@ TEST(SimProducer, CamerasFollowTheEnvironment)
     ASSERT_EQ(defaults.size(), 2u);
     EXPECT_TRUE(defaults[0].color);
     EXPECT_FALSE(defaults[1].color);
-    ::setenv("CORVEX_SIM_CAMERAS", "mono:1280x1024,bogus,color:640x480", 1);
+    ::setenv("CORVEX_SIM_CAMERAS", "mono:1280x1024, color:640x480,", 1);
     EXPECT_EQ(CamerasFromEnvironment().size(), 2u);
-    ::setenv("CORVEX_SIM_CAMERAS", "", 1);
-    EXPECT_TRUE(CamerasFromEnvironment().empty());
-    ::setenv("CORVEX_SIM_CAMERAS", "none", 1);
-    EXPECT_TRUE(CamerasFromEnvironment().empty());
+    for (const char* none : {"", "none", "0", " "})
+    {
+        ::setenv("CORVEX_SIM_CAMERAS", none, 1);
+        EXPECT_TRUE(CamerasFromEnvironment().empty()) << '"' << none << '"';
+    }
+    // A malformed entry is an error that names it, never a silent lack of cameras.
+    for (const char* bad : {"bogus", "mono:640", "infrared:640x480", "mono:32x480", "mono:640x480x2"})
+    {
+        ::setenv("CORVEX_SIM_CAMERAS", (std::string("mono:1280x1024,") + bad).c_str(), 1);
+        try
+        {
+            CamerasFromEnvironment();
+            ADD_FAILURE() << bad << " was accepted";
+        }
+        catch (const Corvex::Exception& e)
+        {
+            EXPECT_EQ(e.GetError(), Corvex::CORVEX_ERR_INVALID_PARAMETER);
+            EXPECT_NE(std::string(e.GetErrorMessage()).find(std::string("'") + bad + "'"), std::string::npos)
+                << e.GetErrorMessage();
+        }
+    }
     if (saved)
         ::setenv("CORVEX_SIM_CAMERAS", keep.c_str(), 1);
     else

@@ -60,10 +60,20 @@ std::vector<CameraModel> CamerasFromEnvironment()
     std::string entry;
     while (std::getline(list, entry, ','))
     {
-        if (entry == "none")
+        const bool blank =
+            std::ranges::all_of(entry, [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+        if (blank || entry == "none" || entry == "0")
             continue;
-        if (auto model = ParseCameraSpec(entry))
-            cameras.push_back(*model);
+        auto model = ParseCameraSpec(entry);
+        // A typing error must not look like a machine without cameras.
+        if (!model)
+            internal::Fail(
+                CORVEX_ERR_INVALID_PARAMETER,
+                "CORVEX_SIM_CAMERAS entry '" + entry +
+                    "' cannot be read: each entry is KIND:WIDTHxHEIGHT with KIND mono or color, WIDTH 64 to 16384 "
+                    "and HEIGHT 16 to 16384 (for example \"mono:1280x1024,color:640x480\"); an empty value or "
+                    "\"none\" gives no camera.");
+        cameras.push_back(*model);
     }
     return cameras;
 }

@@ -8,8 +8,9 @@
  * being "mono" or "color" (also "colour"), for example
  *     CORVEX_SIM_CAMERAS="mono:1280x1024,color:640x480"
  * Widths are rounded down to a multiple of 8 (at least 64), heights to a
- * multiple of 2 (at least 16). An empty value or "none" gives no camera;
- * entries that cannot be read are skipped. When the variable is not set the
+ * multiple of 2 (at least 16). An empty value, "none" or "0" gives no
+ * camera; an entry that cannot be read is an error (CORVEX_ERR_INVALID_PARAMETER
+ * naming the entry) when the system is created. When the variable is not set the
  * interface has one colour (Bayer RG) and one mono camera of 1920x1200.
  * Serial numbers count up from 21084001 in list order; device IDs are
  * "VCAM-<serial>".
@@ -34,7 +35,8 @@ namespace Corvex::transport::sim
 
 // Parses one KIND:WIDTHxHEIGHT entry; nullopt when it cannot be read.
 std::optional<CameraModel> ParseCameraSpec(const std::string& spec);
-// The camera list the environment asks for (see above).
+// The camera list the environment asks for (see above); throws for an entry
+// that cannot be read.
 std::vector<CameraModel> CamerasFromEnvironment();
 
 class SimProducer;

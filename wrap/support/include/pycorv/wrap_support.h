@@ -66,6 +66,7 @@ bool invoke(Call&& call) {
       }
       if (failure) std::rethrow_exception(failure);
     }
+    if (PyErr_Occurred()) rt::report_absorbed_error();
     return true;
   } catch (abi::__forced_unwind&) {
     throw;
