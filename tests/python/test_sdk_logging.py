@@ -8,6 +8,7 @@ import time
 import pytest
 from camera_support import PyCorv, system  # noqa: F401  (fixtures)
 
+
 @pytest.fixture(scope="module")
 def sdk_logging(PyCorv):
     module = importlib.import_module("PyCorv._sdk_logging")
