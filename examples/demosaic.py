@@ -75,7 +75,7 @@ def main():
     try:
         truth = rgb_frame(cameras)
         if truth is None:
-            print("no camera delivers RGB8")
+            print("no colour camera found (none delivers RGB8)")
             return
         height, width = truth.shape[:2]
         mosaic = bayer_rg_mosaic(truth)

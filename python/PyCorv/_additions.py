@@ -336,7 +336,16 @@ class CameraListAdditions(_ListAdditions):
 
     def __getitem__(self, index: int) -> CameraPtr:
         cameras: Any = self
-        return _handed_out(self, _package()._PyCorv.ICameraList___getitem__(cameras, index))
+        try:
+            return _handed_out(self, _package()._PyCorv.ICameraList___getitem__(cameras, index))
+        except IndexError:
+            if len(self) == 0:
+                raise IndexError(
+                    "no camera found: the camera list is empty (is a camera connected and"
+                    " allowed by CORVEX_GEV_INTERFACES/CORVEX_U3V? CORVEX_SIM_CAMERAS chooses"
+                    " simulated cameras)"
+                ) from None
+            raise
 
     def GetByIndex(self, index: int) -> CameraPtr:
         """The camera at that index (0 to len - 1)."""

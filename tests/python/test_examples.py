@@ -143,6 +143,9 @@ def run_example_with(name, tmp_path, cameras, *args):
 
 
 NEEDS_NO_CAMERA = {"enumeration.py", "genicam_strings.py"}
+# The README's quick-start programs stay minimal: with no camera they stop at
+# `cameras[0]`, whose error says that no camera was found.
+QUICK_START = {"first_program.py", "browse_nodemap.py", "count_image_events.py"}
 # A tool that cannot do its job says so with a failure status.
 STATUS_WITHOUT_CAMERA = {"update_firmware.py": 1}
 
@@ -152,6 +155,10 @@ STATUS_WITHOUT_CAMERA = {"update_firmware.py": 1}
 def test_example_without_cameras_says_so_and_exits_cleanly(path, cameras, tmp_path):
     name = os.path.basename(path)
     result = run_example_with(name, tmp_path, cameras)
+    if name in QUICK_START:
+        assert result.returncode == 1
+        assert "IndexError: no camera found: the camera list is empty" in result.stderr
+        return
     assert result.returncode == STATUS_WITHOUT_CAMERA.get(name, 0), result.stderr
     assert "Traceback" not in result.stderr, result.stderr
     if name not in NEEDS_NO_CAMERA:
