@@ -321,6 +321,8 @@ def _handed_out(owner: Any, item: Any) -> Any:
     taken = owner.__dict__.get("_taken")
     if taken is not None and item is not None:
         _note(taken, item)
+        if isinstance(item, _package().InterfacePtr):
+            item.__dict__["_taken"] = taken  # its cameras are the system's to let go too
     return item
 
 
@@ -381,6 +383,17 @@ class InterfaceListAdditions(_ListAdditions):
 
 class ImageListAdditions(_ListAdditions):
     pass
+
+
+class _SWIG_IFacePtrAdditions:
+    def GetCameras(self, updateCameras: bool = True) -> CameraList:
+        """The interface's cameras, updated first unless told not to."""
+        cameras = _package()._PyCorv._SWIG_IFacePtr_GetCameras(self, updateCameras)
+        taken = self.__dict__.get("_taken")
+        if taken is not None:  # an interface the system's `with` block handed out
+            cameras.__dict__["_taken"] = taken
+            _note(taken, cameras)
+        return cameras  # type: ignore[no-any-return]
 
 
 class SystemPtrAdditions:

@@ -86,6 +86,19 @@ again = PyCorv.System.GetInstance()  # a new system: the old one was released
 print(len(again.GetCameras()))
 """
 
+SYSTEM_BLOCK_THROUGH_INTERFACES = """
+import PyCorv
+
+with PyCorv.System.GetInstance() as system:
+    interface = system.GetInterfaces()[0]
+    cameras = interface.GetCameras()
+    camera = cameras[0]
+    camera.Init()
+    camera.BeginAcquisition()
+# Cameras reached through an interface are let go like the system's own.
+print(camera.IsValid(), interface.IsValid(), len(cameras))
+"""
+
 SYSTEM_BLOCK_FAILING = """
 import PyCorv
 
@@ -106,9 +119,10 @@ except Failure as error:
     "program, output",
     [
         (SYSTEM_BLOCK, "False 0 0\n2\n"),
+        (SYSTEM_BLOCK_THROUGH_INTERFACES, "False False 0\n"),
         (SYSTEM_BLOCK_FAILING, "the block's own error: from the block False\n"),
     ],
-    ids=["ends", "fails"],
+    ids=["ends", "through-interfaces", "fails"],
 )
 def test_system_block_releases_after_what_it_took(program, output):
     result = run_python(textwrap.dedent(program))
