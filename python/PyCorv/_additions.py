@@ -11,9 +11,9 @@ from __future__ import annotations
 
 import sys
 import weakref
-from collections.abc import Iterator
+from collections.abc import Callable, Iterator
 from contextlib import contextmanager
-from typing import TYPE_CHECKING, Any
+from typing import TYPE_CHECKING, Any, Generic, TypeVar, overload
 
 if TYPE_CHECKING:
     from types import TracebackType
@@ -88,74 +88,55 @@ class _NodeAdditions:
         return _describe_node(self)
 
 
+_T = TypeVar("_T")
+
+
+class _Value(Generic[_T]):
+    """`node.value`: read with GetValue and handed out as `read` makes it, written
+    with SetValue after `write` (one descriptor, typed per node class)."""
+
+    def __init__(
+        self, read: Callable[[Any], _T], write: Callable[[Any], Any] | None = None, doc: str = ""
+    ) -> None:
+        self.read, self.write, self.__doc__ = read, write, doc
+
+    @overload
+    def __get__(self, node: None, owner: type) -> _Value[_T]: ...
+    @overload
+    def __get__(self, node: object, owner: type) -> _T: ...
+    def __get__(self, node: Any, owner: type) -> Any:
+        return self if node is None else self.read(node.GetValue())
+
+    def __set__(self, node: Any, value: _T) -> None:
+        node.SetValue(value if self.write is None else self.write(value))
+
+
+_IN_ITS_UNIT = "The value (GetValue/SetValue), in the unit GetUnit() names."
+_PLAIN = "The value (GetValue/SetValue)."
+
+
 class _ValueAdditions(_NodeAdditions):
     """node.value reads and writes the node's value (GetValue/SetValue); on integer
     and float nodes GetUnit() names its unit; repr() shows name, value, unit and
     access mode."""
 
-    """`value`: the node's value, read with GetValue and written with SetValue."""
-
-    @property
-    def value(self) -> Any:
-        node: Any = self
-        return node.GetValue()
-
-    @value.setter
-    def value(self, value: Any) -> None:
-        node: Any = self
-        node.SetValue(value)
+    value: _Value[Any] = _Value(lambda value: value, doc=_PLAIN)
 
 
 class _IntegerAdditions(_ValueAdditions):
-    @property
-    def value(self) -> int:
-        """The value (GetValue/SetValue), in the unit GetUnit() names."""
-        node: Any = self
-        return int(node.GetValue())
-
-    @value.setter
-    def value(self, value: int) -> None:
-        node: Any = self
-        node.SetValue(value)
+    value: _Value[int] = _Value(int, doc=_IN_ITS_UNIT)  # type: ignore[assignment]
 
 
 class _FloatAdditions(_ValueAdditions):
-    @property
-    def value(self) -> float:
-        """The value (GetValue/SetValue), in the unit GetUnit() names."""
-        node: Any = self
-        return float(node.GetValue())
-
-    @value.setter
-    def value(self, value: float) -> None:
-        node: Any = self
-        node.SetValue(float(value))
+    value: _Value[float] = _Value(float, float, _IN_ITS_UNIT)  # type: ignore[assignment]
 
 
 class _BooleanAdditions(_ValueAdditions):
-    @property
-    def value(self) -> bool:
-        """The value (GetValue/SetValue)."""
-        node: Any = self
-        return bool(node.GetValue())
-
-    @value.setter
-    def value(self, value: bool) -> None:
-        node: Any = self
-        node.SetValue(value)
+    value: _Value[bool] = _Value(bool, doc=_PLAIN)  # type: ignore[assignment]
 
 
 class _StringAdditions(_ValueAdditions):
-    @property
-    def value(self) -> str:
-        """The value (GetValue/SetValue)."""
-        node: Any = self
-        return str(node.GetValue())
-
-    @value.setter
-    def value(self, value: str) -> None:
-        node: Any = self
-        node.SetValue(value)
+    value: _Value[str] = _Value(str, doc=_PLAIN)  # type: ignore[assignment]
 
 
 class _EnumerationAdditions(_NodeAdditions):
@@ -326,6 +307,13 @@ def _handed_out(owner: Any, item: Any) -> Any:
     return item
 
 
+def _list_for(taken: list[Any], items: Any) -> Any:
+    """A list the system's `with` block lets go of, and whose items it notes."""
+    items.__dict__["_taken"] = taken
+    _note(taken, items)
+    return items
+
+
 def _note(taken: list[Any], item: Any) -> None:
     taken[:] = [ref for ref in taken if ref() is not None]  # what is gone needs no release
     taken.append(weakref.ref(item))
@@ -389,11 +377,8 @@ class _SWIG_IFacePtrAdditions:
     def GetCameras(self, updateCameras: bool = True) -> CameraList:
         """The interface's cameras, updated first unless told not to."""
         cameras = _package()._PyCorv._SWIG_IFacePtr_GetCameras(self, updateCameras)
-        taken = self.__dict__.get("_taken")
-        if taken is not None:  # an interface the system's `with` block handed out
-            cameras.__dict__["_taken"] = taken
-            _note(taken, cameras)
-        return cameras  # type: ignore[no-any-return]
+        taken = self.__dict__.get("_taken")  # set on an interface the system handed out
+        return cameras if taken is None else _list_for(taken, cameras)
 
 
 class SystemPtrAdditions:
@@ -427,17 +412,12 @@ class SystemPtrAdditions:
         """The cameras of every interface, the interfaces and their cameras updated
         first unless told not to."""
         flat = _package()._PyCorv._SWIG_SysPtr_GetCameras
-        cameras = flat(self, updateInterfaces, updateCameras)
-        cameras.__dict__["_taken"] = self._taken_list()
-        _note(self._taken_list(), cameras)
-        return cameras  # type: ignore[no-any-return]
+        return _list_for(self._taken_list(), flat(self, updateInterfaces, updateCameras))
 
     def GetInterfaces(self, updateInterface: bool = True) -> InterfaceList:
         """The transport interfaces, updated first unless told not to."""
-        interfaces = _package()._PyCorv._SWIG_SysPtr_GetInterfaces(self, updateInterface)
-        interfaces.__dict__["_taken"] = self._taken_list()
-        _note(self._taken_list(), interfaces)
-        return interfaces  # type: ignore[no-any-return]
+        flat = _package()._PyCorv._SWIG_SysPtr_GetInterfaces
+        return _list_for(self._taken_list(), flat(self, updateInterface))
 
     def __enter__(self) -> SystemPtr:
         return self  # type: ignore[return-value]

@@ -16,7 +16,7 @@ namespace
 class Reader
 {
 public:
-    Reader(std::span<const std::byte> bytes, size_t end) : m_bytes(bytes), m_end(end) {}
+    Reader(std::span<const std::byte> bytes, size_t end, size_t begin = 0) : m_bytes(bytes), m_end(end), m_pos(begin) {}
 
     bool Number(uint64_t& value, size_t width)
     {
@@ -132,13 +132,8 @@ FirmwareCheck CheckFirmwareImage(std::span<const std::byte> file)
                        "The firmware file is damaged: its checksum does not match its contents.");
 
     FirmwareCheck check;
-    Reader header(file, static_cast<size_t>(headerLength));
-    header.Number(magic, 8);
-    header.Number(format, 2);
-    header.Number(flags, 2);
-    header.Number(headerLength, 4);
-    header.Number(payloadLength, 4);
-    header.Number(targetCount, 2);
+    // The variable part of the header, after the fixed fields read above.
+    Reader header(file, static_cast<size_t>(headerLength), kFirmwareFixedHeaderSize);
     if (!header.Text(check.image.version) || !IsVersionText(check.image.version))
         return Problem(FirmwareProblem::Malformed, "The firmware file's version is missing or not a dotted number.");
     if (targetCount == 0)
