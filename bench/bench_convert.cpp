@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace Corvex;
@@ -58,6 +59,21 @@ double BestOf(int repeats, Fn&& fn) {
   return best;
 }
 
+// Best of runs for one and for two conversion threads, taking turns in short
+// series: a disturbance from another process falls on both alike, and within
+// a series the conversions follow each other as in a stream or a batch.
+template <class Fn>
+std::pair<double, double> BestOfPair(int runs, Fn&& fn) {
+  constexpr int kSeries = 5;
+  double best[2] = {1e9, 1e9};
+  for (int done = 0; done < runs; done += kSeries)
+    for (unsigned threads : {1u, 2u}) {
+      Image::SetNumDecompressionThreads(threads);
+      best[threads - 1] = std::min(best[threads - 1], BestOf(std::min(kSeries, runs - done), fn));
+    }
+  return {best[0], best[1]};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,16 +81,13 @@ int main(int argc, char** argv) {
   const ImagePtr bayer = MakeImage(PixelFormat_BayerRG8);
   const ImagePtr mono12p = MakeImage(PixelFormat_Mono12p);
   // The destination form reuses nothing, so both forms allocate; the returning form is what users call.
-  for (unsigned threads : {1u, 2u}) {
-    Image::SetNumDecompressionThreads(threads);
-    std::printf("bayer8_rgb8_bilinear_t%u %.6f\n", threads,
-                BestOf(repeats, [&] { bayer->Convert(PixelFormat_RGB8, BILINEAR); }));
-    std::printf("bayer8_rgb8_hq_linear_t%u %.6f\n", threads, BestOf(std::max(3, repeats / 4), [&] {
-                  bayer->Convert(PixelFormat_RGB8, HQ_LINEAR);
-                }));
-    std::printf("mono12p_mono16_t%u %.6f\n", threads,
-                BestOf(repeats, [&] { mono12p->Convert(PixelFormat_Mono16); }));
-  }
+  auto printPair = [&](const char* name, int runs, auto&& convert) {
+    const auto [one, two] = BestOfPair(runs, convert);
+    std::printf("%s_t1 %.6f\n%s_t2 %.6f\n", name, one, name, two);
+  };
+  printPair("bayer8_rgb8_bilinear", repeats, [&] { bayer->Convert(PixelFormat_RGB8, BILINEAR); });
+  printPair("bayer8_rgb8_hq_linear", std::max(3, repeats / 4), [&] { bayer->Convert(PixelFormat_RGB8, HQ_LINEAR); });
+  printPair("mono12p_mono16", repeats, [&] { mono12p->Convert(PixelFormat_Mono16); });
   // The simulated camera's frame: rendered (noise and moving disc included), then coded as the camera codes it.
   transport::sim::SceneSettings scene;
   scene.format = &internal::GetPixelFormatInfo(PixelFormat_BayerRG8);
@@ -103,11 +116,7 @@ int main(int argc, char** argv) {
   state->data = payload.data();
   state->bufferSize = state->imageSize = payload.size();
   const ImagePtr compressed(BasePtr<IImage>(new Image(std::move(state))));
-  for (unsigned threads : {1u, 2u}) {
-    Image::SetNumDecompressionThreads(threads);
-    std::printf("lossless_decode_bayer8_t%u %.6f\n", threads,
-                BestOf(repeats, [&] { compressed->Convert(PixelFormat_BayerRG8); }));
-  }
+  printPair("lossless_decode_bayer8", repeats, [&] { compressed->Convert(PixelFormat_BayerRG8); });
   // memcpy into a fresh allocation, as a conversion writes into a new image.
   const size_t outBytes = kWidth * kHeight * 2;
   std::vector<std::byte> from(outBytes, std::byte{1});

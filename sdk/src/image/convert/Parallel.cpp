@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -11,11 +12,21 @@
 #include <vector>
 
 #include <pthread.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace Corvex::internal
 {
 namespace
 {
+
+inline void CpuRelax() noexcept
+{
+#if defined(__x86_64__)
+    _mm_pause();
+#endif
+}
 
 // One call of RunChunked. It lives on the caller's stack; the pool only holds
 // its address while the caller waits for the helpers that joined it.
@@ -85,6 +96,7 @@ public:
                 m_workers.emplace_back([this] { Serve(); });
             job.seatsLeft = helpers;
             m_queue.push_back(&job);
+            m_queued.store(m_queue.size(), std::memory_order_release);
         }
         if (helpers == 1)
             m_wake.notify_one();
@@ -96,15 +108,36 @@ public:
         // may end once the helpers inside it have left.
         if (const auto it = std::find(m_queue.begin(), m_queue.end(), &job); it != m_queue.end())
             m_queue.erase(it);
+        m_queued.store(m_queue.size(), std::memory_order_relaxed);
         m_left.wait(lock, [&] { return job.working == 0; });
     }
 
 private:
+    // A sleeping helper on a virtual machine takes tens to hundreds of
+    // microseconds to run again after it is woken, a large part of a
+    // conversion of one frame. So after a job a helper first watches for the
+    // next one for a short while: back-to-back conversions (a stream, a batch)
+    // find it awake, and an idle process sleeps after kSpin.
+    static constexpr std::chrono::microseconds kSpin{200};
+
+    void WatchForWork() const noexcept
+    {
+        const auto until = std::chrono::steady_clock::now() + kSpin;
+        while (m_queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until)
+            CpuRelax();
+    }
+
     void Serve()
     {
         std::unique_lock lock(m_mutex);
         for (;;)
         {
+            if (m_queue.empty() && !m_stopping)
+            {
+                lock.unlock();
+                WatchForWork();
+                lock.lock();
+            }
             m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
             if (m_stopping)
                 return;
@@ -112,6 +145,7 @@ private:
             ++job.working;
             if (--job.seatsLeft == 0)
                 m_queue.pop_front();
+            m_queued.store(m_queue.size(), std::memory_order_relaxed);
             lock.unlock();
             job.Work();
             lock.lock();
@@ -124,6 +158,7 @@ private:
     std::condition_variable m_wake;  // a job was queued, or the crew stops
     std::condition_variable m_left;  // a helper left its job
     std::deque<Job*> m_queue;        // jobs with seats left
+    std::atomic<size_t> m_queued{0}; // m_queue's size, for helpers watching without the lock
     bool m_stopping = false;
     std::vector<std::jthread> m_workers;  // last member: joined before the rest is destroyed
 };
