@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
     std::printf("%s_t1 %.6f\n%s_t2 %.6f\n", name, one, name, two);
   };
   printPair("bayer8_rgb8_bilinear", repeats, [&] { bayer->Convert(PixelFormat_RGB8, BILINEAR); });
-  printPair("bayer8_rgb8_hq_linear", std::max(3, repeats / 4), [&] { bayer->Convert(PixelFormat_RGB8, HQ_LINEAR); });
+  printPair("bayer8_rgb8_hq_linear", std::max(3, repeats / 4),
+            [&] { bayer->Convert(PixelFormat_RGB8, HQ_LINEAR); });
   printPair("mono12p_mono16", repeats, [&] { mono12p->Convert(PixelFormat_Mono16); });
   // The simulated camera's frame: rendered (noise and moving disc included), then coded as the camera codes it.
   transport::sim::SceneSettings scene;

@@ -155,10 +155,10 @@ private:
     }
 
     std::mutex m_mutex;
-    std::condition_variable m_wake;  // a job was queued, or the crew stops
-    std::condition_variable m_left;  // a helper left its job
-    std::deque<Job*> m_queue;        // jobs with seats left
-    std::atomic<size_t> m_queued{0}; // m_queue's size, for helpers watching without the lock
+    std::condition_variable m_wake;   // a job was queued, or the crew stops
+    std::condition_variable m_left;   // a helper left its job
+    std::deque<Job*> m_queue;         // jobs with seats left
+    std::atomic<size_t> m_queued{0};  // m_queue's size, for helpers watching without the lock
     bool m_stopping = false;
     std::vector<std::jthread> m_workers;  // last member: joined before the rest is destroyed
 };
