@@ -416,7 +416,8 @@ TEST_F(EmulatedCamera, FramesWithoutABufferAreCountedAsLostFrames)
     uint64_t skipped = 0, damaged = 0;
     std::optional<uint64_t> last;
     Corvex::ImagePtr image;
-    for (int i = 0; i < 10; ++i)
+    // On a busy machine the emulator may fall behind the holds for a while: go on until a loss shows.
+    for (int i = 0; i < 60 && (i < 10 || skipped == 0); ++i)
     {
         if (image)
             image->Release();

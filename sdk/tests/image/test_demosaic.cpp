@@ -216,6 +216,37 @@ std::vector<T> BilinearByDefinition(const std::vector<T>& mosaic, size_t w, size
     return rgb;
 }
 
+// Nearest neighbour by its definition: every pixel of a 2x2 cell takes the
+// cell's red and blue samples and the green of its own row, or with averaging
+// the mean (rounded half up) of the cell's two greens; mirrored past the edges.
+template <class T>
+std::vector<T> NearestByDefinition(const std::vector<T>& mosaic, size_t w, size_t h, PixelColorFilterEnums cfa,
+                                   bool averageGreen)
+{
+    auto reflect = [](size_t i, size_t n) { return i > n - 1 ? 2 * (n - 1) - i : i; };
+    auto at = [&](size_t x, size_t y) -> unsigned { return mosaic[reflect(y, h) * w + reflect(x, w)]; };
+    // The sample of a colour in the cell's row dy, at the cell's column offset that holds it.
+    auto inCell = [&](size_t cx, size_t cy, size_t dy, int color) {
+        for (size_t dx = 0; dx < 2; ++dx)
+            if (ColorAt(cfa, dx, dy) == color)
+                return at(cx + dx, cy + dy);
+        return 0u;
+    };
+    std::vector<T> rgb(w * h * 3);
+    for (size_t y = 0; y < h; ++y)
+        for (size_t x = 0; x < w; ++x)
+        {
+            const size_t cx = x & ~size_t{1}, cy = y & ~size_t{1}, dy = y & 1;
+            const size_t redRow = ColorAt(cfa, 0, 0) == 0 || ColorAt(cfa, 1, 0) == 0 ? 0 : 1;
+            T* out = &rgb[(y * w + x) * 3];
+            out[0] = static_cast<T>(inCell(cx, cy, redRow, 0));
+            out[2] = static_cast<T>(inCell(cx, cy, 1 - redRow, 2));
+            const unsigned own = inCell(cx, cy, dy, 1), other = inCell(cx, cy, 1 - dy, 1);
+            out[1] = static_cast<T>(averageGreen ? (own + other + 1) / 2 : own);
+        }
+    return rgb;
+}
+
 TEST(DemosaicExactness, BilinearMatchesItsDefinitionOnRandomMosaics)
 {
     // Widths around the fast path's 32-pixel steps and odd ones, every phase,
@@ -255,6 +286,32 @@ TEST(DemosaicExactness, BilinearMatchesItsDefinitionOnRandomMosaics)
                 EXPECT_EQ(out16, expected16);
             }
         }
+}
+
+TEST(DemosaicExactness, NearestNeighbourMatchesItsDefinitionOnRandomMosaics)
+{
+    // Even and odd widths and heights (a half-cut last cell mirrors), every phase, padded rows.
+    std::mt19937 random(20270103);
+    for (size_t w : {2u, 3u, 5u, 16u, 33u, 640u})
+        for (auto cfa :
+             {PixelColorFilter_BayerRG, PixelColorFilter_BayerGR, PixelColorFilter_BayerGB, PixelColorFilter_BayerBG})
+            for (bool average : {false, true})
+            {
+                const size_t h = 2 + random() % 9;
+                const size_t stride = w + random() % 5;
+                std::vector<uint16_t> padded(stride * h), tight(w * h);
+                for (size_t i = 0; i < padded.size(); ++i)
+                    padded[i] = static_cast<uint16_t>(random());
+                for (size_t y = 0; y < h; ++y)
+                    std::copy_n(padded.begin() + static_cast<ptrdiff_t>(y * stride), w,
+                                tight.begin() + static_cast<ptrdiff_t>(y * w));
+                SCOPED_TRACE(::testing::Message() << "width " << w << " height " << h << " cfa " << cfa
+                                                  << " average " << average);
+                std::vector<uint16_t> out(w * h * 3);
+                Demosaic(padded.data(), stride, w, h, cfa, 65535, average ? NEAREST_NEIGHBOR_AVG : NEAREST_NEIGHBOR,
+                         out.data(), w * 3, 2);
+                EXPECT_EQ(out, NearestByDefinition(tight, w, h, cfa, average));
+            }
 }
 
 }  // namespace
