@@ -305,8 +305,8 @@ TEST(DemosaicExactness, NearestNeighbourMatchesItsDefinitionOnRandomMosaics)
                 for (size_t y = 0; y < h; ++y)
                     std::copy_n(padded.begin() + static_cast<ptrdiff_t>(y * stride), w,
                                 tight.begin() + static_cast<ptrdiff_t>(y * w));
-                SCOPED_TRACE(::testing::Message() << "width " << w << " height " << h << " cfa " << cfa
-                                                  << " average " << average);
+                SCOPED_TRACE(::testing::Message()
+                             << "width " << w << " height " << h << " cfa " << cfa << " average " << average);
                 std::vector<uint16_t> out(w * h * 3);
                 Demosaic(padded.data(), stride, w, h, cfa, 65535, average ? NEAREST_NEIGHBOR_AVG : NEAREST_NEIGHBOR,
                          out.data(), w * 3, 2);
