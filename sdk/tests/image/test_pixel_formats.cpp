@@ -147,7 +147,8 @@ TEST(ComponentPacking, FastUnpackersMatchTheGenericBitStream)
 {
     for (unsigned bits : {10u, 12u})
     {
-        for (size_t count : {1u, 3u, 4u, 5u, 7u, 8u, 13u, 64u, 67u})
+        // Around the 16-component vector steps and their 4-byte read ahead, too.
+        for (size_t count : {1u, 3u, 4u, 5u, 7u, 8u, 13u, 16u, 17u, 18u, 19u, 31u, 32u, 33u, 34u, 35u, 64u, 67u, 1920u})
         {
             std::vector<uint16_t> values(count);
             for (size_t i = 0; i < count; ++i)

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <immintrin.h>
+
 namespace Corvex::internal
 {
 namespace
@@ -258,12 +260,10 @@ void PackComponents(const uint16_t* in, size_t count, Packing packing, unsigned 
     }
 }
 
-// Pairs of components from byte triples, widened by bit replication; plain
-// strided loads that the vectoriser turns into shuffles.
-[[gnu::target_clones("avx2", "default")]] void UnpackLsb12To16(const std::byte* src, size_t count, uint16_t* out)
+// Pairs of components from byte triples (b0 | (b1 & 0xF) << 8, b1 >> 4 | b2 << 4),
+// widened to 16 bits by bit replication.
+static void UnpackLsb12To16Scalar(const uint8_t* __restrict s, size_t count, uint16_t* __restrict o)
 {
-    const auto* __restrict s = reinterpret_cast<const uint8_t*>(src);
-    uint16_t* __restrict o = out;
     const size_t pairs = count / 2;
     for (size_t i = 0; i < pairs; ++i)
     {
@@ -280,6 +280,37 @@ void PackComponents(const uint16_t* in, size_t count, Packing packing, unsigned 
     }
 }
 
+// 16 components from 24 bytes a step: each 128-bit lane loads 16 bytes and uses
+// 12 of them, so a step reads 4 bytes past its own; returns the components done.
+[[gnu::target("avx2")]] static size_t UnpackLsb12To16Avx2(const uint8_t* s, size_t count, uint16_t* o)
+{
+    const size_t bytes = (count * 12 + 7) / 8;
+    // Bytes (b0, b1) and (b1, b2) of each triple into one 16-bit word each.
+    const __m256i pick = _mm256_setr_epi8(0, 1, 1, 2, 3, 4, 4, 5, 6, 7, 7, 8, 9, 10, 10, 11, 0, 1, 1, 2, 3, 4, 4, 5, 6,
+                                          7, 7, 8, 9, 10, 10, 11);
+    const __m256i low12 = _mm256_set1_epi16(0x0FFF);
+    size_t i = 0;
+    for (; i + 16 <= count && i / 2 * 3 + 28 <= bytes; i += 16)
+    {
+        const uint8_t* p = s + i / 2 * 3;
+        const __m256i raw =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 12)), 1);
+        const __m256i words = _mm256_shuffle_epi8(raw, pick);
+        const __m256i v = _mm256_blend_epi16(_mm256_and_si256(words, low12), _mm256_srli_epi16(words, 4), 0xAA);
+        const __m256i wide = _mm256_or_si256(_mm256_slli_epi16(v, 4), _mm256_srli_epi16(v, 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o + i), wide);
+    }
+    return i;
+}
+
+void UnpackLsb12To16(const std::byte* src, size_t count, uint16_t* out)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const auto* s = reinterpret_cast<const uint8_t*>(src);
+    const size_t done = avx2 ? UnpackLsb12To16Avx2(s, count, out) : 0;  // even: whole triples
+    UnpackLsb12To16Scalar(s + done / 2 * 3, count - done, out + done);
+}
 void UnpackLsb10To16(const std::byte* src, size_t count, uint16_t* out)
 {
     UnpackLsb10<6>(src, count, out);
