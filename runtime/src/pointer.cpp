@@ -224,30 +224,37 @@ void free_owner_hold(PyObject* capsule) {
   hold.reset();
 }
 
-// What a member getter's result keeps of owner: a new reference to the hold
-// registered for owner's type, to owner itself when there is none, or null
-// with an error set.
-PyObject* keeper_of(PyObject* owner) {
+// A capsule that owns one hold; null with an error set when it cannot be made.
+PyObject* capsule_of(std::shared_ptr<void> hold) {
+  auto kept = std::make_unique<std::shared_ptr<void>>(std::move(hold));
+  PyObject* capsule = PyCapsule_New(kept.get(), kOwnerHoldName, free_owner_hold);
+  if (capsule) kept.release();  // the capsule owns it now
+  return capsule;
+}
+
+// The hold registered for owner's type, as a new capsule; null when there is
+// none (no error set) or when making it failed (error set).
+PyObject* registered_keeper(PyObject* owner) {
   PointerObject* po = find_pointer_object(owner);
-  if (po && po->ptr && po->ty) {
-    for (const auto& [name, make_hold] : owner_holds()) {
-      if (name != po->ty->name) continue;
-      std::shared_ptr<void> hold;
-      try {
-        hold = make_hold(po->ptr);
-      } catch (const std::exception& e) {
-        PyErr_SetString(PyExc_RuntimeError, e.what());
-        return nullptr;
-      }
-      if (!hold) break;
-      auto kept = std::make_unique<std::shared_ptr<void>>(std::move(hold));
-      PyObject* capsule = PyCapsule_New(kept.get(), kOwnerHoldName, free_owner_hold);
-      if (capsule) kept.release();  // the capsule owns it now
-      return capsule;
+  if (!po || !po->ptr || !po->ty) return nullptr;
+  for (const auto& [name, make_hold] : owner_holds()) {
+    if (name != po->ty->name) continue;
+    std::shared_ptr<void> hold;
+    try {
+      hold = make_hold(po->ptr);
+    } catch (const std::exception& e) {
+      PyErr_SetString(PyExc_RuntimeError, e.what());
+      return nullptr;
     }
+    return hold ? capsule_of(std::move(hold)) : nullptr;
   }
-  Py_INCREF(owner);
-  return owner;
+  return nullptr;
+}
+
+bool set_keeper(PyObject* result, PyObject* keeper) {
+  const bool done = keeper && PyObject_SetAttrString(result, "_owner", keeper) == 0;
+  Py_XDECREF(keeper);
+  return done;
 }
 
 }  // namespace
@@ -255,13 +262,26 @@ PyObject* keeper_of(PyObject* owner) {
 PyObject* tie_to_owner(PyObject* result, PyObject* owner) {
   if (!result || result == Py_None || !owner || owner == Py_None || is_pointer_object(result))
     return result;
-  PyObject* keeper = keeper_of(owner);
-  if (!keeper || PyObject_SetAttrString(result, "_owner", keeper) < 0) {
-    Py_XDECREF(keeper);
+  PyObject* keeper = registered_keeper(owner);
+  if (!keeper && !PyErr_Occurred()) {
+    Py_INCREF(owner);
+    keeper = owner;
+  }
+  if (!set_keeper(result, keeper)) {
     Py_DECREF(result);
     return nullptr;
   }
-  Py_DECREF(keeper);
+  return result;
+}
+
+PyObject* tie_to_pointee(PyObject* result, PyObject* owner, std::shared_ptr<void> hold) {
+  if (!result || result == Py_None || is_pointer_object(result)) return result;
+  PyObject* keeper = registered_keeper(owner);
+  if (!keeper && !PyErr_Occurred()) keeper = capsule_of(std::move(hold));
+  if (!set_keeper(result, keeper)) {
+    Py_DECREF(result);
+    return nullptr;
+  }
   return result;
 }
 

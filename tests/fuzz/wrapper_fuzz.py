@@ -40,21 +40,6 @@ BUILD_DIR = os.environ.get("PYCORV_BUILD_DIR", os.path.join(ROOT, "build"))
 PYTHON_DIR = os.path.join(BUILD_DIR, "python")
 SIM_CAMERAS = "mono:64x48,color:64x32"
 
-# Faults that are being fixed elsewhere: the fuzzer steps around them until the
-# fixes land, so that its short run stays green. Each entry: a key, the reason,
-# and what it skips. Remove an entry when its fix lands (--no-exclusions shows
-# what each still finds).
-EXCLUSIONS = {
-    "deinit": "node maps and nodes used after the camera's DeInit",
-    "init-threads": "features used while another thread runs Init or DeInit",
-    "user-buffers": "SetUserBuffers trusts any wrapped object and any size",
-    "zip-data": "LoadXMLFromZIPData(data, size) reads size bytes from any object",
-    "gcstring-count": "gcstring(text, n) and assign(text, n) read past the text",
-    "leak-messages": "iterators and node handles print leak messages",
-    "deleted": "objects used after delete_, and delete_ of objects Python does not own",
-    "stale-callbacks": "node-callback handles used after their callback is gone",
-}
-
 # Functions the calls mode leaves out, and why (not faults: they change the
 # state every later call relies on, or wait as long as they are told).
 HARNESS_SKIPS = {
@@ -71,24 +56,6 @@ BOUNDED_INTEGERS = {
     ): (-(2**63), 10**6),
 }
 HUGE_SIZES = (10**6, 2**48)
-
-EXCLUDED_CALLS = [
-    (re.compile(r"_DeInit$"), "deinit"),
-    (re.compile(r"SetUserBuffers"), "user-buffers"),
-    (re.compile(r"LoadXMLFromZIPData"), "zip-data"),
-    (re.compile(r"_Destroy$|^delete_"), "deleted"),  # only on pool objects; see skip_reason
-    (re.compile(r"DeregisterCallback$|^DeregisterNodeCallback$"), "stale-callbacks"),
-    (
-        re.compile(r"^(CameraBase|ICameraBase)_(RegisterEventHandler|UnregisterEventHandler)$"),
-        "deinit",
-    ),
-]
-EXCLUDED_RESULT_TYPES = ("gcstring_iterator", "node_vector_iterator", "value_vector_iterator")
-
-
-def active_exclusions(args):
-    return set() if args.no_exclusions else set(EXCLUSIONS)
-
 
 # ---------------------------------------------------------------- the pool
 
@@ -254,7 +221,7 @@ def array_values(rng):
     return out
 
 
-def sdk_values(PyCorv, rng, exclusions):
+def sdk_values(PyCorv, rng):
     """Live SDK objects of every kind the cameras, constructors and streams give."""
     out = []
 
@@ -448,11 +415,11 @@ def sdk_values(PyCorv, rng, exclusions):
     return out
 
 
-def build_pool(rng, exclusions):
+def build_pool(rng):
     sys.path.insert(0, PYTHON_DIR)
     import PyCorv
 
-    pool = plain_values() + array_values(rng) + sdk_values(PyCorv, rng, exclusions)
+    pool = plain_values() + array_values(rng) + sdk_values(PyCorv, rng)
     for entry in pool:
         this = getattr(entry.value, "this", entry.value)
         try:
@@ -541,33 +508,10 @@ def function_names(module):
     )
 
 
-def skip_reason(name, args, exclusions):
+def skip_reason(name):
     for pattern, reason in HARNESS_SKIPS.items():
         if re.search(pattern, name):
             return reason
-    for pattern, key in EXCLUDED_CALLS:
-        if key not in exclusions or not pattern.search(name):
-            continue
-        if key == "deleted":
-            # Destroying is tried only on objects made for that call and owned by Python.
-            if any(
-                not (entry.owned is True and entry.label.startswith("fresh "))
-                for entry in args[:1]
-                if entry.kind != "int"
-            ):
-                return key
-            continue
-        return key
-    if "deleted" in exclusions and any(entry.deleted for entry in args):
-        return "deleted"
-    if "gcstring-count" in exclusions and re.search(
-        r"^(new_gcstring|gcstring_assign|gcstring_append|gcstring_insert|gcstring_replace|gcstring_compare|gcstring_find\w*|gcstring_copy)$",
-        name,
-    ):
-        if any(entry.kind == "int" for entry in args) and any(
-            entry.kind in ("str", "bytes") for entry in args
-        ):
-            return "gcstring-count"
     return None
 
 
@@ -637,9 +581,8 @@ def run_calls_child(args):
 
     warnings.simplefilter("ignore")
     faulthandler.enable()
-    exclusions = active_exclusions(args)
     rng = random.Random(args.seed)
-    PyCorv, pool = build_pool(rng, exclusions)
+    PyCorv, pool = build_pool(rng)
     module = PyCorv._PyCorv
     log = CallLog(args.log)
     names = json.loads(sys.stdin.read())
@@ -661,7 +604,7 @@ def run_calls_child(args):
                 fresh = fresh_object(PyCorv, name)
                 if fresh is not None:
                     chosen = [fresh] + chosen[1:]
-            reason = skip_reason(name, chosen, exclusions)
+            reason = skip_reason(name)
             if reason:
                 counts["skipped"] += 1
                 continue
@@ -728,8 +671,6 @@ def child_command(args, extra):
         "--call-timeout",
         str(args.call_timeout),
     ]
-    if args.no_exclusions:
-        command.append("--no-exclusions")
     return command + extra
 
 
@@ -854,15 +795,12 @@ def note_leak_messages(stdout, report):
 class Stateful:
     """Random sequences on live cameras from several threads."""
 
-    def __init__(self, PyCorv, seed, exclusions, log):
+    def __init__(self, PyCorv, seed, log):
         import threading
 
-        self.PyCorv, self.seed, self.exclusions, self.log = PyCorv, seed, exclusions, log
+        self.PyCorv, self.seed, self.log = PyCorv, seed, log
         self.system = PyCorv.System.GetInstance()
         self.cameras = list(self.system.GetCameras())
-        self.camera_lock = (
-            threading.RLock()
-        )  # serialises camera work while "init-threads" is excluded
         self.shared_lock = threading.Lock()
         self.images, self.handlers, self.callbacks = [], [], []
         self.image_list = PyCorv.ImageList()
@@ -870,37 +808,25 @@ class Stateful:
         self.outcomes = {}
         self.operations = [getattr(self, n) for n in sorted(dir(self)) if n.startswith("op_")]
 
-    def camera_guard(self):
-        import contextlib
-
-        return self.camera_lock if "init-threads" in self.exclusions else contextlib.nullcontext()
-
     def initialised(self, camera):
         return camera.IsInitialized()
 
     # Camera lifecycle and acquisition.
     def op_init(self, r):
-        with self.camera_guard():
-            r.choice(self.cameras).Init()
+        r.choice(self.cameras).Init()
 
     def op_deinit(self, r):
         camera = r.choice(self.cameras)
-        with self.camera_guard():
-            if "stale-callbacks" in self.exclusions or "deinit" in self.exclusions:
-                self.drop_callbacks(camera)
-            camera.DeInit()
+        camera.DeInit()
 
     def op_begin(self, r):
-        with self.camera_guard():
-            r.choice(self.cameras).BeginAcquisition()
+        r.choice(self.cameras).BeginAcquisition()
 
     def op_end(self, r):
-        with self.camera_guard():
-            r.choice(self.cameras).EndAcquisition()
+        r.choice(self.cameras).EndAcquisition()
 
     def op_grab(self, r):
-        with self.camera_guard():
-            image = r.choice(self.cameras).GetNextImage(r.choice((0, 20, 50)))
+        image = r.choice(self.cameras).GetNextImage(r.choice((0, 20, 50)))
         with self.shared_lock:
             self.images.append(image)
 
@@ -952,32 +878,29 @@ class Stateful:
     # Features, written while streaming or not.
     def op_feature(self, r):
         camera = r.choice(self.cameras)
-        with self.camera_guard():
-            if not camera.IsInitialized() and ("deinit" in self.exclusions):
-                return
-            action = r.randrange(6)
-            if action == 0:
-                camera.Gain.SetValue(r.uniform(-5, 50))
-            elif action == 1:
-                camera.ExposureTime.SetValue(r.uniform(10, 50000))
-            elif action == 2:
-                camera.Width.SetValue(r.choice((8, 16, 32, 64, 4096)))
-            elif action == 3:
-                camera.PixelFormat.SetValue(
-                    r.choice(
-                        (
-                            self.PyCorv.PixelFormat_Mono8,
-                            self.PyCorv.PixelFormat_BayerRG8,
-                            self.PyCorv.PixelFormat_Mono16,
-                        )
+        action = r.randrange(6)
+        if action == 0:
+            camera.Gain.SetValue(r.uniform(-5, 50))
+        elif action == 1:
+            camera.ExposureTime.SetValue(r.uniform(10, 50000))
+        elif action == 2:
+            camera.Width.SetValue(r.choice((8, 16, 32, 64, 4096)))
+        elif action == 3:
+            camera.PixelFormat.SetValue(
+                r.choice(
+                    (
+                        self.PyCorv.PixelFormat_Mono8,
+                        self.PyCorv.PixelFormat_BayerRG8,
+                        self.PyCorv.PixelFormat_Mono16,
                     )
                 )
-            elif action == 4:
-                node = camera.GetNodeMap().GetNode(r.choice(("Width", "Height", "Gain", "Nope")))
-                if node is not None:
-                    node.GetName()
-            else:
-                camera.TLStream.StreamBufferHandlingMode.GetCurrentEntry()
+            )
+        elif action == 4:
+            node = camera.GetNodeMap().GetNode(r.choice(("Width", "Height", "Gain", "Nope")))
+            if node is not None:
+                node.GetName()
+        else:
+            camera.TLStream.StreamBufferHandlingMode.GetCurrentEntry()
 
     # Event handlers and node callbacks.
     def op_handler(self, r):
@@ -990,16 +913,15 @@ class Stateful:
                     image.GetNDArray()
                 image.Release()
 
-        with self.camera_guard():
-            if r.random() < 0.5 or not self.handlers:
-                handler = Handler()
-                camera.RegisterEventHandler(handler)
-                with self.shared_lock:
-                    self.handlers.append((camera, handler))
-            else:
-                with self.shared_lock:
-                    camera, handler = self.handlers.pop(r.randrange(len(self.handlers)))
-                camera.UnregisterEventHandler(handler)
+        if r.random() < 0.5 or not self.handlers:
+            handler = Handler()
+            camera.RegisterEventHandler(handler)
+            with self.shared_lock:
+                self.handlers.append((camera, handler))
+        else:
+            with self.shared_lock:
+                camera, handler = self.handlers.pop(r.randrange(len(self.handlers)))
+            camera.UnregisterEventHandler(handler)
 
     def op_callback(self, r):
         camera = r.choice(self.cameras)
@@ -1009,20 +931,17 @@ class Stateful:
             def CallbackFunction(self, node):
                 node.GetName()
 
-        with self.camera_guard():
-            if not camera.IsInitialized() and ("deinit" in self.exclusions):
-                return
-            if r.random() < 0.6 or not self.callbacks:
-                callback = Callback()
-                PyCorv.RegisterNodeCallback(camera.GetNodeMap().GetNode("Gain"), callback)
-                with self.shared_lock:
-                    self.callbacks.append((camera, callback))
-                if r.random() < 0.3:
-                    camera.Gain.SetValue(r.uniform(0, 10))
-            else:
-                with self.shared_lock:
-                    _, callback = self.callbacks.pop(r.randrange(len(self.callbacks)))
-                PyCorv.DeregisterNodeCallback(callback)
+        if r.random() < 0.6 or not self.callbacks:
+            callback = Callback()
+            PyCorv.RegisterNodeCallback(camera.GetNodeMap().GetNode("Gain"), callback)
+            with self.shared_lock:
+                self.callbacks.append((camera, callback))
+            if r.random() < 0.3:
+                camera.Gain.SetValue(r.uniform(0, 10))
+        else:
+            with self.shared_lock:
+                _, callback = self.callbacks.pop(r.randrange(len(self.callbacks)))
+            PyCorv.DeregisterNodeCallback(callback)
 
     def drop_callbacks(self, camera):
         with self.shared_lock:
@@ -1116,9 +1035,8 @@ def run_stateful_child(args):
     sys.path.insert(0, PYTHON_DIR)
     import PyCorv
 
-    exclusions = active_exclusions(args)
     log = CallLog(args.log)
-    machine = Stateful(PyCorv, args.seed, exclusions, log)
+    machine = Stateful(PyCorv, args.seed, log)
     errors = []
     first, count = args.first_sequence, args.sequences
     for sequence in range(first, first + count):
@@ -1256,9 +1174,6 @@ def parse(argv):
     parser.add_argument("--max-sequences", type=int, default=None)
     parser.add_argument("--only", help="one function (calls mode)")
     parser.add_argument("--call", type=int, help="with --only: one call index")
-    parser.add_argument(
-        "--no-exclusions", action="store_true", help="also make the calls of the known faults"
-    )
     parser.add_argument("--report", help="write the JSON report here")
     parser.add_argument("--child", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("--log", help=argparse.SUPPRESS)
@@ -1283,7 +1198,6 @@ def main(argv=None):
         "findings": [],
         "leak_messages": {},
         "outcomes": {},
-        "exclusions": sorted(active_exclusions(args)),
     }
     if args.mode in ("both", "calls"):
         share = 0.7 if args.mode == "both" else 1.0

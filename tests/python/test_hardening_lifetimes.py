@@ -237,6 +237,35 @@ def test_delete_then_use_is_an_argument_error(PyCorv):
     del text, proxy  # and dropping them deletes nothing a second time
 
 
+@pytest.mark.parametrize("end", ["dropped", "deleted"])
+@pytest.mark.parametrize("reach", ["__deref__", "get"])
+def test_what_a_smart_pointer_points_to_outlives_the_pointer(tmp_path, end, reach):
+    # The target keeps a copy of the pointer: it works on after the Python
+    # pointer is gone (also when it was the last reference), and frees the
+    # image when dropped itself. Crashed before; a subprocess, so a crash fails one case.
+    lines = run_program(
+        f"""
+        import gc, numpy
+        image = PyCorv.Image.Create(16, 8, 0, 0, PyCorv.PixelFormat_Mono8, numpy.zeros((8, 16), numpy.uint8))
+        camera = system.GetCameras()[0]
+        camera.Init()
+        target, device = image.{reach}(), camera.{reach}()
+        if "{end}" == "deleted":
+            _PyCorv.delete_ImagePtr(image)
+            _PyCorv.delete_CameraPtr(camera)
+        del image, camera
+        gc.collect()
+        print(target.GetWidth(), target.GetBitsPerPixel(), device.IsInitialized())
+        device.DeInit()
+        del target, device
+        system.ReleaseInstance()
+        print("released")
+        """,
+        tmp_path,
+    )
+    assert lines == ["16 8 True", "released"]
+
+
 def test_delete_of_what_python_does_not_own_is_refused(PyCorv, mono):
     device = mono.TLDevice
     serial = device.DeviceSerialNumber.GetValue()

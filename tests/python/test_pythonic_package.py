@@ -2,6 +2,7 @@
 type stubs under a strict type checker, and the README's programs."""
 
 import os
+import pydoc
 import re
 import subprocess
 import textwrap
@@ -39,6 +40,17 @@ def test_public_names():
     assert "__version__" in shown and "CameraPtr" in shown
     for internal in ("_set_this", "_method", "_constant_names", "_additions", "_IntEnum"):
         assert internal not in shown and hasattr(PyCorv, internal)
+    # Typed-enumeration classes come with camera features; no program names them.
+    assert "IEnumerationT_PixelFormatEnums" not in shown
+    assert isinstance(PyCorv.IEnumerationT_PixelFormatEnums, type)
+
+
+def test_enumerations_list_their_members_not_the_methods_of_int():
+    members = dir(PyCorv.PixelFormatEnums)
+    assert "Mono8" in members and "BayerRG8" in members and "__add__" not in members
+    assert PyCorv.PixelFormatEnums.Mono8 + 0 == PyCorv.PixelFormat_Mono8  # still ints
+    text = pydoc.render_doc(PyCorv.EAccessMode, renderer=pydoc.plaintext)
+    assert "RW = <EAccessMode.RW:" in text and "__add__" not in text
 
 
 CHECKED = """

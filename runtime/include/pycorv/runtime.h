@@ -117,6 +117,11 @@ PyObject* this_name();
 // nothing; None (a feature missing from the device) holds nothing either.
 // Passes `result` (a new reference, or null) through.
 PyObject* tie_to_owner(PyObject* result, PyObject* owner);
+// What a smart pointer points to (its arrow, get()) lives as long as some
+// copy of the smart pointer: the result holds the hold registered for owner's
+// type or, when there is none, `hold` (a copy of the smart pointer), so the
+// target stays valid after owner is dropped, deleted or reset.
+PyObject* tie_to_pointee(PyObject* result, PyObject* owner, std::shared_ptr<void> hold);
 // Makes a hold from the native object of an owner: it keeps alive what the
 // owner's members point into, without being the owner itself (a library that
 // counts its users may look past it). Registered before the module starts,

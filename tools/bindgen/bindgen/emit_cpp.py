@@ -314,6 +314,12 @@ class CppEmitter:
             kind = KINDS["void"] if t is None else kind_of(t)
             result_lines, result = kind.result(self, form, t, expr)
             lines += result_lines
+            if "pointee" in form.member.attrs:  # what self points to: kept alive by a copy of self
+                result = "%s::tie_to_pointee(%s, a[0], std::make_shared<%s>(*v0))" % (
+                    RT,
+                    result,
+                    self.class_cpp(form.owner),
+                )
         if outputs:
             lines.append("  PyObject* result = %s;" % result)
             for p, var in outputs:

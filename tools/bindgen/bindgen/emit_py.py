@@ -34,6 +34,17 @@ except ImportError:
     _method = {ext}.SWIG_PyInstanceMethod_New
 
 
+class _EnumerationType(type(_IntEnum)):
+    """dir() and help() of an enumeration list its members, not every method of int."""
+
+    def __dir__(cls):
+        return sorted({{"__class__", "__doc__", "__members__", "__module__", *cls._member_names_}})
+
+
+class _Enumeration(_IntEnum, metaclass=_EnumerationType):
+    """An enumeration of the SDK: its members are ints equal to the module's constants."""
+
+
 def _proxy_repr(self):
     try:
         this = "proxy of " + repr(self.this)
@@ -362,10 +373,10 @@ class PyEmitter:
 
     def public_names(self):
         """What `from <Proxy> import *` gives: classes, functions, constants and
-        enumerations, without private names and without the `constant`
-        statements' preprocessor leftovers."""
+        enumerations, without private names, `unlisted` classes and the
+        `constant` statements' preprocessor leftovers."""
         names = ["cvar"] + ([self.m.options["exception"]] if "exception" in self.m.options else [])
-        names += [c.python_name for c in self.ordered_classes()]
+        names += [c.python_name for c in self.ordered_classes() if not c.has("unlisted")]
         names += self.function_names()
         names += [name for _, name, macro in self.constants() if not macro]
         names += [name for name, _ in self.enumerations()]
@@ -403,7 +414,7 @@ class PyEmitter:
             out.append("# The enumerations as IntEnum classes; their members equal the constants.")
             for name, members in enums:
                 pairs = ", ".join('("%s", %s)' % pair for pair in members)
-                out.append('%s = _IntEnum("%s", [%s])' % (name, name, pairs))
+                out.append('%s = _Enumeration("%s", [%s])' % (name, name, pairs))
                 out.append("%s.__module__ = __name__" % name)
         out.append("")
         out.append("__all__ = [")

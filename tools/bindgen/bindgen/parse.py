@@ -57,6 +57,7 @@ ATTRIBUTES = {
     "readable": ({CLASS, TEMPLATE}, 1, None, "string"),
     "readable_shown": ({CLASS, TEMPLATE}, 0, 0, None),
     "named_instances": ({TEMPLATE}, 0, 0, None),
+    "unlisted": ({CLASS, TEMPLATE}, 0, 0, None),
     "python_name": ({CLASS, TEMPLATE, FUNCTION}, 1, 1, None),
     "doc": ({CLASS, TEMPLATE, FUNCTION}, 1, 1, "string"),
     # functions and members
@@ -65,6 +66,7 @@ ATTRIBUTES = {
     "index_error": ({FUNCTION}, 0, 0, None),
     "keep_gil": ({FUNCTION}, 0, 0, None),
     "new_object": ({FUNCTION}, 0, 0, None),
+    "pointee": ({FUNCTION}, 0, 0, None),
     "body": ({FUNCTION}, 1, 1, "name"),
     "raw_body": ({FUNCTION}, 1, 1, "name"),
     "result_doc": ({FUNCTION}, 1, 1, "string"),
