@@ -62,6 +62,14 @@ PROGRAMS = {
 }
 
 
+# At exit the interpreter ends these threads by unwinding their stacks. The
+# AddressSanitizer runtime of GCC 12 then checks its own sigaltstack query
+# against the stale frames being unwound and reports a stack-buffer-overflow
+# inside itself (__asan_handle_no_return -> sigaltstack), with no access of ours.
+UNDER_ADDRESS_SANITIZER = "libasan" in os.environ.get("LD_PRELOAD", "")
+
+
+@pytest.mark.skipif(UNDER_ADDRESS_SANITIZER, reason="the sanitizer misreads forced unwinds at exit")
 @pytest.mark.parametrize("name", sorted(PROGRAMS))
 def test_exit_without_cleanup_is_quiet(name, tmp_path):
     script = tmp_path / "program.py"

@@ -52,6 +52,15 @@ def test_register_read_longer_than_the_register_allocates_nothing(PyCorv, mono, 
     assert read(PyCorv, node, own_length).shape == (own_length,)  # the register still reads
 
 
+def test_typed_enumeration_member_count_is_bounded(PyCorv, mono):
+    pixel_format = mono.PixelFormat
+    with pytest.raises(PyCorv.CorvexException) as info:  # not gigabytes of table, nor MemoryError
+        _PyCorv.IEnumReference_SetNumEnums(pixel_format, 2**31 - 1)
+    assert info.value.errorcode == PyCorv.GENICAM_ERR_INVALID_ARGUMENT
+    assert "2147483647 members is more than an enumeration type has" in str(info.value)
+    assert pixel_format.GetValue() == PyCorv.PixelFormat_Mono8  # the mapping is untouched
+
+
 # ---- user buffers ----
 
 

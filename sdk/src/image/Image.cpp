@@ -28,11 +28,6 @@ ColorProcessingAlgorithm ResolveColorProcessing(ColorProcessingAlgorithm algorit
     return algorithm == DEFAULT ? g_defaultColorProcessing.load() : algorithm;
 }
 
-[[noreturn]] void NotAvailable(const char* what)
-{
-    internal::Fail(CORVEX_ERR_NOT_IMPLEMENTED, std::string(what) + " is not available for this image.");
-}
-
 }  // namespace
 
 ImagePtr::ImagePtr(int value)

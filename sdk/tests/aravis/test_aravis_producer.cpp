@@ -434,7 +434,7 @@ TEST_F(EmulatedCamera, FramesWithoutABufferAreCountedAsLostFrames)
             last = image->GetFrameID();
             damaged = 0;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     cam->EndAcquisition();  // the last frame still held: no frame came after it
     image->Release();

@@ -130,6 +130,11 @@ TEST(WorkerPool, AForkedChildConvertsAndExits)
 {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the thread sanitizer does not follow threads started after a fork";
+#elif defined(__SANITIZE_ADDRESS__)
+    // Seen: the parent's new helper was still setting itself up inside the
+    // sanitizer's allocator when the test forked, and the child's first thread
+    // then waited for that allocator lock forever. Plain malloc is safe here.
+    GTEST_SKIP() << "the address sanitizer's allocator does not hold its locks across fork";
 #else
     ASSERT_EQ(VisitRows(1000, 2), std::vector<int>(1000, 1));  // the parent's pool has a helper now
     const pid_t child = fork();

@@ -38,6 +38,14 @@ public:
     }
     void SetNumEnums(int NumEnums) override
     {
+        // The largest enumeration type has a few hundred members: a count far
+        // beyond any is a mistake, not gigabytes of table.
+        constexpr int kMostMembers = 1 << 16;
+        if (NumEnums > kMostMembers)
+            CORVEX_THROW(GENICAM_ERR_INVALID_ARGUMENT, ("SetNumEnums: " + std::to_string(NumEnums) +
+                                                        " members is more than an enumeration type has (at most " +
+                                                        std::to_string(kMostMembers) + ")")
+                                                           .c_str());
         m_values.assign(NumEnums > 0 ? static_cast<size_t>(NumEnums) : 0, Unmapped());
     }
     void SetEnumReference(int Index, GenICam::gcstring Name) override
