@@ -1,7 +1,12 @@
 """PNG and JPEG save speed of the SDK against Pillow on the same libraries
-(libpng/zlib, libjpeg-turbo), 1920x1200 frames, same settings, in one run.
+(zlib, libjpeg-turbo), 1920x1200 frames, same settings, in one run.
 The SDK side runs in-process through the test tool's bench command.
 
+Pillow's wheels bring their own libjpeg-turbo (a newer one than Debian's), so
+for a comparison on the same libraries Pillow is built from source against the
+system's; the script says which libraries each side uses:
+
+    .venv/bin/pip install --force-reinstall --no-deps --no-binary pillow "pillow==$(.venv/bin/python -c 'import PIL; print(PIL.__version__)')"
     .venv/bin/python bench/bench_files.py
 """
 
@@ -63,9 +68,28 @@ def sdk_ms(pixels, pixel_format, ext, path, *settings):
     return float(result.stdout)
 
 
+def loaded_libraries(process, names):
+    """The shared objects of those names that a process has mapped."""
+    with open(f"/proc/{process}/maps") as maps:
+        paths = {line.split()[-1] for line in maps if "/" in line}
+    return sorted(path for path in paths if any(f"/{name}" in path for name in names))
+
+
 def main():
     if not os.path.exists(TOOL):
         sys.exit(f"build corvex_image_tool first ({TOOL})")
+    Image.fromarray(frame(1)[:8, :8]).save(os.devnull, "JPEG")  # loads Pillow's codecs
+    pillow = loaded_libraries("self", ("libjpeg", "libz."))
+    linked = subprocess.run(["ldd", TOOL], capture_output=True, text=True, check=True).stdout
+    ours = sorted(
+        {line.split()[2] for line in linked.splitlines() if "libjpeg" in line or "libz." in line}
+    )
+    print("SDK uses:   ", ", ".join(ours))
+    print("Pillow uses:", ", ".join(pillow))
+    if any("pillow.libs" in path for path in pillow):
+        print(
+            "  (its own libjpeg-turbo, not the system's: see the note at the top for a fair comparison)"
+        )
     cases = [
         ("PNG RGB8 level 6", 3, "RGB8", "png", ("level=6",), {"compress_level": 6}),
         ("PNG Mono8 level 6", 1, "Mono8", "png", ("level=6",), {"compress_level": 6}),

@@ -636,6 +636,13 @@ def run_calls_child(args):
     print(json.dumps(counts), flush=True)
 
 
+def fault_report(stderr):
+    """What to keep of a dead child's error output: the interpreter's fault
+    report from its start (the thread that crashed comes first), else the end."""
+    start = stderr.find("Fatal Python error")
+    return stderr[start : start + 8000] if start >= 0 else stderr[-2000:]
+
+
 def tail_record(path):
     """The last call the child started and did not finish."""
     last = None
@@ -749,7 +756,7 @@ def run_calls(args, deadline, report):
                 {
                     "kind": f"child failed ({returncode}) outside a call",
                     "seed": args.seed,
-                    "stderr": stderr[-2000:],
+                    "stderr": fault_report(stderr),
                 }
             )
             continue
@@ -763,7 +770,7 @@ def run_calls(args, deadline, report):
                 "kind": kind,
                 "seed": args.seed,
                 **last,
-                "stderr": stderr[-2000:],
+                "stderr": fault_report(stderr),
                 "reproduce": f"python tests/fuzz/wrapper_fuzz.py --seed {args.seed} --only {last['function']} --call {last['index']}",
             }
         )
@@ -1140,7 +1147,7 @@ def run_stateful(args, deadline, report):
                     "seed": args.seed,
                     "sequence": failed,
                     "in_flight": running,
-                    "stderr": stderr[-2000:],
+                    "stderr": fault_report(stderr),
                     "reproduce": f"python tests/fuzz/wrapper_fuzz.py --mode stateful --seed {args.seed} --first-sequence {failed} --max-sequences 1 --sequences 1",
                 }
             )
