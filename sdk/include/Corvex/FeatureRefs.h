@@ -24,6 +24,7 @@
 #include "Corvex/GenApi/IString.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,8 @@ private:
         std::unique_ptr<IFeatureRef> ref;
     };
     std::vector<Entry> m_entries;
+    std::mutex m_bindMutex;
+    const GenApi::INodeMap* m_boundTo = nullptr;  // what the members stand for now
 };
 
 }  // namespace internal

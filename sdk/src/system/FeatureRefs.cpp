@@ -169,8 +169,15 @@ CORVEX_FEATURE_REF(Register, IRegister)
 
 void FeatureRefs::Bind(const GenApi::INodeMap* map)
 {
+    // Init may run on several threads at once, and again on a camera already
+    // initialised while others read its members: the members are written by
+    // one binder at a time, and only when they are to stand for another map.
+    const std::lock_guard lock(m_bindMutex);
+    if (map == m_boundTo)
+        return;
     for (auto& entry : m_entries)
         entry.ref->Bind(map != nullptr ? map->GetNode(GenICam::gcstring(entry.name.c_str())) : nullptr);
+    m_boundTo = map;
 }
 
 }  // namespace Corvex::internal

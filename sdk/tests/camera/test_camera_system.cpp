@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Corvex;
@@ -218,6 +219,30 @@ TEST_F(CameraSystem, FeatureMembersBindAtInit)
     EXPECT_EQ(mono->TLDevice.DeviceAccessStatus.GetValue(), DeviceAccessStatus_OpenReadWrite);
     mono->DeInit();
     EXPECT_EQ(GetFeatureNode(mono->Width), nullptr);
+}
+
+TEST_F(CameraSystem, InitOnSeveralThreadsAtOnceBindsTheMembersOnce)
+{
+    // Four threads call Init together; the members were bound by all of them
+    // at once, which corrupted the heap when their tables were first made.
+    for (int round = 0; round < 20; ++round)
+    {
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&] {
+                while (!go)
+                    std::this_thread::yield();
+                mono->Init();
+            });
+        go = true;
+        for (auto& thread : threads)
+            thread.join();
+        EXPECT_EQ(mono->PixelFormat.GetValue(), PixelFormat_Mono8);
+        EXPECT_EQ(mono->Width.GetValue(), 640);
+        mono->DeInit();
+        EXPECT_EQ(GetFeatureNode(mono->Width), nullptr);
+    }
 }
 
 // Refusals come before the cutting of the memory into buffers, whose cost
