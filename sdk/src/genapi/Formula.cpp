@@ -607,6 +607,12 @@ Number Bool(bool value)
     return Number::Int(value ? 1 : 0);
 }
 
+// Two's-complement negation: the most negative value is its own negative.
+int64_t WrappingNegate(int64_t value)
+{
+    return static_cast<int64_t>(0 - static_cast<uint64_t>(value));
+}
+
 int64_t IntPower(int64_t base, int64_t exponent)
 {
     int64_t result = 1;
@@ -658,7 +664,7 @@ Number Formula::Eval(int index, const Number* from, const Number* to) const
         return m_floatMode ? Number::Float(to->AsFloat()) : *to;
     case Code::Negate: {
         const Number a = arg(op.a);
-        return a.isFloat ? Number::Float(-a.f) : Number::Int(static_cast<int64_t>(0 - static_cast<uint64_t>(a.i)));
+        return a.isFloat ? Number::Float(-a.f) : Number::Int(WrappingNegate(a.i));
     }
     case Code::Plus: return arg(op.a);
     case Code::Not: return Bool(!arg(op.a).Truthy());
@@ -676,8 +682,10 @@ Number Formula::Eval(int index, const Number* from, const Number* to) const
         switch (op.code)
         {
         case Code::Sgn: return Number::Int(d > 0 ? 1 : (d < 0 ? -1 : 0));
-        case Code::Neg: return x.isFloat ? Number::Float(-x.f) : Number::Int(-x.i);
-        case Code::Abs: return x.isFloat ? Number::Float(std::fabs(x.f)) : Number::Int(x.i < 0 ? -x.i : x.i);
+        // Integers wrap as unary minus does: NEG and ABS of the most negative value give it back.
+        case Code::Neg: return x.isFloat ? Number::Float(-x.f) : Number::Int(WrappingNegate(x.i));
+        case Code::Abs:
+            return x.isFloat ? Number::Float(std::fabs(x.f)) : Number::Int(x.i < 0 ? WrappingNegate(x.i) : x.i);
         case Code::Sqrt: return Number::Float(std::sqrt(d));
         case Code::Trunc:
             return x.isFloat && !m_floatMode ? IntegralOf(std::trunc(d))

@@ -97,6 +97,9 @@ TEST(Formula, IntegerEvaluation)
         {"ABS(M)", 2},
         {"SGN(M)", -1},
         {"NEG(S)", -7},
+        {"NEG(-9223372036854775807 - 1)", INT64_MIN},  // wraps as unary minus does
+        {"ABS(-9223372036854775807 - 1)", INT64_MIN},
+        {"-(-9223372036854775807 - 1)", INT64_MIN},
         {"TRUNC(3.7)", 3},
         {"FLOOR(-3.5)", -4},
         {"CEIL(3.2)", 4},
