@@ -14,6 +14,7 @@
 #include "Corvex/System.h"
 #include "NetworkNamespace.h"
 
+#include <algorithm>
 #include <arv.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -407,6 +408,11 @@ TEST_F(EmulatedCamera, FramesWithoutABufferAreCountedAsLostFrames)
 {
     cam->Init();
     Configure(320, 240);
+    // A rate the receiver keeps up with even in a sanitizer build: at the
+    // highest rate every frame there could arrive damaged, and no complete
+    // frame would show the gap.
+    auto& rate = Feature<GenApi::IFloat>(cam->GetNodeMap(), "AcquisitionFrameRate");
+    rate.SetValue(std::min(rate.GetMax(), 50.0));
     auto& stream = cam->GetTLStreamNodeMap();
     Feature<GenApi::IEnumeration>(stream, "StreamBufferCountMode").FromString("Manual");
     Feature<GenApi::IInteger>(stream, "StreamBufferCountManual").SetValue(1);
@@ -416,8 +422,9 @@ TEST_F(EmulatedCamera, FramesWithoutABufferAreCountedAsLostFrames)
     uint64_t skipped = 0, damaged = 0;
     std::optional<uint64_t> last;
     Corvex::ImagePtr image;
-    // On a busy machine the emulator may fall behind the holds for a while: go on until a loss shows.
-    for (int i = 0; i < 60 && (i < 10 || skipped == 0); ++i)
+    // Each hold lasts ten frame periods; on a busy machine the emulator may
+    // still fall behind for a while, so the loop goes on until a loss shows.
+    for (int i = 0; i < 40 && (i < 5 || skipped == 0); ++i)
     {
         if (image)
             image->Release();
@@ -434,7 +441,7 @@ TEST_F(EmulatedCamera, FramesWithoutABufferAreCountedAsLostFrames)
             last = image->GetFrameID();
             damaged = 0;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     cam->EndAcquisition();  // the last frame still held: no frame came after it
     image->Release();
