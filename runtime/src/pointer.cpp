@@ -224,37 +224,43 @@ void free_owner_hold(PyObject* capsule) {
   hold.reset();
 }
 
-// A capsule that owns one hold; null with an error set when it cannot be made.
-PyObject* capsule_of(std::shared_ptr<void> hold) {
-  auto kept = std::make_unique<std::shared_ptr<void>>(std::move(hold));
+// A capsule owning the hold make_hold gives for ptr; null with an error set
+// when it cannot be made, null without one when make_hold gives no hold.
+PyObject* keeper_from(OwnerHold make_hold, void* ptr) {
+  std::unique_ptr<std::shared_ptr<void>> kept;
+  try {
+    kept = std::make_unique<std::shared_ptr<void>>(make_hold(ptr));
+  } catch (const std::exception& e) {
+    PyErr_SetString(PyExc_RuntimeError, e.what());
+    return nullptr;
+  }
+  if (!*kept) return nullptr;
   PyObject* capsule = PyCapsule_New(kept.get(), kOwnerHoldName, free_owner_hold);
   if (capsule) kept.release();  // the capsule owns it now
   return capsule;
 }
 
-// The hold registered for owner's type, as a new capsule; null when there is
-// none (no error set) or when making it failed (error set).
-PyObject* registered_keeper(PyObject* owner) {
+// Sets result._owner to the hold registered for owner's type or, when there
+// is none, to what fallback() gives (a new reference). Passes result through,
+// or drops it and gives null with an error set.
+template <class Fallback>
+PyObject* tie(PyObject* result, PyObject* owner, Fallback fallback) {
+  PyObject* keeper = nullptr;
   PointerObject* po = find_pointer_object(owner);
-  if (!po || !po->ptr || !po->ty) return nullptr;
-  for (const auto& [name, make_hold] : owner_holds()) {
-    if (name != po->ty->name) continue;
-    std::shared_ptr<void> hold;
-    try {
-      hold = make_hold(po->ptr);
-    } catch (const std::exception& e) {
-      PyErr_SetString(PyExc_RuntimeError, e.what());
-      return nullptr;
+  if (po && po->ptr && po->ty) {
+    for (const auto& [name, make_hold] : owner_holds()) {
+      if (name == po->ty->name) {
+        keeper = keeper_from(make_hold, po->ptr);
+        break;
+      }
     }
-    return hold ? capsule_of(std::move(hold)) : nullptr;
   }
-  return nullptr;
-}
-
-bool set_keeper(PyObject* result, PyObject* keeper) {
+  if (!keeper && !PyErr_Occurred()) keeper = fallback();
   const bool done = keeper && PyObject_SetAttrString(result, "_owner", keeper) == 0;
   Py_XDECREF(keeper);
-  return done;
+  if (done) return result;
+  Py_DECREF(result);
+  return nullptr;
 }
 
 }  // namespace
@@ -262,27 +268,15 @@ bool set_keeper(PyObject* result, PyObject* keeper) {
 PyObject* tie_to_owner(PyObject* result, PyObject* owner) {
   if (!result || result == Py_None || !owner || owner == Py_None || is_pointer_object(result))
     return result;
-  PyObject* keeper = registered_keeper(owner);
-  if (!keeper && !PyErr_Occurred()) {
+  return tie(result, owner, [owner] {
     Py_INCREF(owner);
-    keeper = owner;
-  }
-  if (!set_keeper(result, keeper)) {
-    Py_DECREF(result);
-    return nullptr;
-  }
-  return result;
+    return owner;
+  });
 }
 
-PyObject* tie_to_pointee(PyObject* result, PyObject* owner, std::shared_ptr<void> hold) {
+PyObject* tie_to_pointee(PyObject* result, PyObject* owner, OwnerHold copy, void* self) {
   if (!result || result == Py_None || is_pointer_object(result)) return result;
-  PyObject* keeper = registered_keeper(owner);
-  if (!keeper && !PyErr_Occurred()) keeper = capsule_of(std::move(hold));
-  if (!set_keeper(result, keeper)) {
-    Py_DECREF(result);
-    return nullptr;
-  }
-  return result;
+  return tie(result, owner, [&] { return keeper_from(copy, self); });
 }
 
 void set_owner_hold(const char* type_name, OwnerHold hold) {

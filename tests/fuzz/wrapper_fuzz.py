@@ -89,16 +89,10 @@ class RaisingLen:
 class Entry:
     """One pool value: a label for the log, the value, its kind for type matching."""
 
-    __slots__ = ("label", "value", "kind", "deleted", "owned")
+    __slots__ = ("label", "value", "kind")
 
-    def __init__(self, label, value, kind, deleted=False, owned=None):
-        self.label, self.value, self.kind, self.deleted, self.owned = (
-            label,
-            value,
-            kind,
-            deleted,
-            owned,
-        )
+    def __init__(self, label, value, kind):
+        self.label, self.value, self.kind = label, value, kind
 
 
 def plain_values():
@@ -411,7 +405,7 @@ def sdk_values(PyCorv, rng):
             getattr(PyCorv._PyCorv, f"delete_{name}")(value)
         except Exception:
             continue
-        out.append(Entry(f"deleted {name}", value, name, deleted=True))
+        out.append(Entry(f"deleted {name}", value, name))
     return out
 
 
@@ -419,14 +413,7 @@ def build_pool(rng):
     sys.path.insert(0, PYTHON_DIR)
     import PyCorv
 
-    pool = plain_values() + array_values(rng) + sdk_values(PyCorv, rng)
-    for entry in pool:
-        this = getattr(entry.value, "this", entry.value)
-        try:
-            entry.owned = bool(this.own()) if hasattr(this, "own") else None
-        except Exception:
-            entry.owned = None
-    return PyCorv, pool
+    return PyCorv, plain_values() + array_values(rng) + sdk_values(PyCorv, rng)
 
 
 # ---------------------------------------------------------------- signatures
@@ -555,7 +542,7 @@ def fresh_object(PyCorv, name):
     if isinstance(cls, type):
         try:
             value = cls()
-            return Entry(f"fresh {cls.__name__}", value, cls.__name__, owned=True)
+            return Entry(f"fresh {cls.__name__}", value, cls.__name__)
         except Exception:
             return None
     return None
@@ -592,11 +579,17 @@ def run_calls_child(args):
     by_kind["any"] = pool
     counts = {"calls": 0, "skipped": 0, "errors": 0, "system_errors": []}
     for name, first_index in names:
+        indices = [
+            index
+            for index in range(first_index, args.calls_per_function)
+            if not (args.only and args.call is not None and index != args.call)
+        ]
+        if skip_reason(name):
+            counts["skipped"] += len(indices)
+            continue
         function = getattr(module, name)
         forms = signatures(name, function.__doc__)
-        for index in range(first_index, args.calls_per_function):
-            if args.only and args.call is not None and index != args.call:
-                continue
+        for index in indices:
             r = call_rng(args.seed, name, index)
             form = r.choice(forms)
             chosen = choose_args(r, pool, by_kind, form, name, PyCorv)
@@ -604,10 +597,6 @@ def run_calls_child(args):
                 fresh = fresh_object(PyCorv, name)
                 if fresh is not None:
                     chosen = [fresh] + chosen[1:]
-            reason = skip_reason(name)
-            if reason:
-                counts["skipped"] += 1
-                continue
             record = {"function": name, "index": index, "args": [e.label for e in chosen]}
             log.write(record)
             if args.only:

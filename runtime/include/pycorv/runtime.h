@@ -117,17 +117,18 @@ PyObject* this_name();
 // nothing; None (a feature missing from the device) holds nothing either.
 // Passes `result` (a new reference, or null) through.
 PyObject* tie_to_owner(PyObject* result, PyObject* owner);
-// What a smart pointer points to (its arrow, get()) lives as long as some
-// copy of the smart pointer: the result holds the hold registered for owner's
-// type or, when there is none, `hold` (a copy of the smart pointer), so the
-// target stays valid after owner is dropped, deleted or reset.
-PyObject* tie_to_pointee(PyObject* result, PyObject* owner, std::shared_ptr<void> hold);
 // Makes a hold from the native object of an owner: it keeps alive what the
 // owner's members point into, without being the owner itself (a library that
 // counts its users may look past it). Registered before the module starts,
 // by the mangled name of the owner's pointer type (as in TypeDescriptor::name).
 using OwnerHold = std::shared_ptr<void> (*)(void* owner);
 void set_owner_hold(const char* type_name, OwnerHold hold);
+// What a smart pointer points to (its arrow, get()) lives as long as some
+// copy of the smart pointer: the result holds the hold registered for owner's
+// type or, when there is none, copy(self) (a copy of the smart pointer self),
+// so the target stays valid after owner is dropped, deleted or reset. The copy
+// is made only when it is needed.
+PyObject* tie_to_pointee(PyObject* result, PyObject* owner, OwnerHold copy, void* self);
 // Frees an owned value of a type that has no proxy class and so no destroy
 // function (an iterator, a handle). Registered at module start-up, before
 // any object exists; deallocation uses it when no destroy function is there.

@@ -315,10 +315,10 @@ class CppEmitter:
             result_lines, result = kind.result(self, form, t, expr)
             lines += result_lines
             if "pointee" in form.member.attrs:  # what self points to: kept alive by a copy of self
-                result = "%s::tie_to_pointee(%s, a[0], std::make_shared<%s>(*v0))" % (
-                    RT,
-                    result,
-                    self.class_cpp(form.owner),
+                result = (
+                    "%s::tie_to_pointee(%s, a[0], [](void* p) -> std::shared_ptr<void> "
+                    "{ return std::make_shared<%s>(*static_cast<%s*>(p)); }, v0)"
+                    % (RT, result, *[self.class_cpp(form.owner)] * 2)
                 )
         if outputs:
             lines.append("  PyObject* result = %s;" % result)

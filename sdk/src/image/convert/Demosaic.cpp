@@ -80,20 +80,24 @@ template <class T>
 void NearestRows(const Mosaic<T>& m, Phase phase, bool averageGreen, T* dst, size_t dstStride, size_t y0, size_t y1)
 {
     // Both pixels of a 2x2 cell take the cell's samples. Every cell but a last,
-    // half-cut one (odd width) lies inside the row, so only that one mirrors.
+    // half-cut one (odd width, so at least 3) lies inside the row; that one's
+    // samples one column past the edge mirror to one column before the cell.
     const ptrdiff_t wholeCells = m.w & ~ptrdiff_t{1};
     for (size_t yy = y0; yy < y1; ++yy)
     {
         const auto y = static_cast<ptrdiff_t>(yy);
         const ptrdiff_t cy = y & ~ptrdiff_t{1};
-        const T* rowR = m.Row(cy + phase.ry) + phase.rx;
-        const T* rowB = m.Row(cy + 1 - phase.ry) + (1 - phase.rx);
-        const T* rowG = m.Row(y) + (1 - phase.ChromaParity(y));
-        const T* rowOther = m.Row(y ^ 1) + (1 - phase.ChromaParity(y ^ 1));
+        // The column of each colour's sample within the cell.
+        const int redAt = phase.rx, blueAt = 1 - phase.rx;
+        const int greenAt = 1 - phase.ChromaParity(y), otherAt = 1 - phase.ChromaParity(y ^ 1);
+        const T* rowR = m.Row(cy + phase.ry) + redAt;
+        const T* rowB = m.Row(cy + 1 - phase.ry) + blueAt;
+        const T* rowG = m.Row(y) + greenAt;
+        const T* rowOther = m.Row(y ^ 1) + otherAt;
         T* out = dst + yy * dstStride;
-        const auto cell = [&](ptrdiff_t cx, T red, T green, T greenOther, T blue) {
+        const auto cell = [&](ptrdiff_t cx, ptrdiff_t pixels, T red, T green, T greenOther, T blue) {
             const T g = averageGreen ? static_cast<T>((unsigned{green} + greenOther + 1) / 2) : green;
-            for (T* px : {out + 3 * cx, out + 3 * cx + 3})
+            for (T* px = out + 3 * cx; px < out + 3 * (cx + pixels); px += 3)
             {
                 px[kRed] = red;
                 px[kGreen] = g;
@@ -101,21 +105,10 @@ void NearestRows(const Mosaic<T>& m, Phase phase, bool averageGreen, T* dst, siz
             }
         };
         for (ptrdiff_t cx = 0; cx < wholeCells; cx += 2)
-            cell(cx, rowR[cx], rowG[cx], rowOther[cx], rowB[cx]);
-        if (wholeCells < m.w)
-        {
-            const ptrdiff_t cx = wholeCells;
-            const T* base[] = {m.Row(cy + phase.ry), m.Row(cy + 1 - phase.ry), m.Row(y), m.Row(y ^ 1)};
-            const ptrdiff_t offsets[] = {phase.rx, 1 - phase.rx, 1 - phase.ChromaParity(y),
-                                         1 - phase.ChromaParity(y ^ 1)};
-            T v[4];
-            for (int i = 0; i < 4; ++i)
-                v[i] = base[i][Reflect(cx + offsets[i], m.w)];
-            const T g = averageGreen ? static_cast<T>((unsigned{v[2]} + v[3] + 1) / 2) : v[2];
-            out[3 * cx + kRed] = v[0];
-            out[3 * cx + kGreen] = g;
-            out[3 * cx + kBlue] = v[1];
-        }
+            cell(cx, 2, rowR[cx], rowG[cx], rowOther[cx], rowB[cx]);
+        if (const ptrdiff_t cx = wholeCells; cx < m.w)
+            cell(cx, 1, rowR[cx - 2 * redAt], rowG[cx - 2 * greenAt], rowOther[cx - 2 * otherAt],
+                 rowB[cx - 2 * blueAt]);
     }
 }
 

@@ -311,6 +311,7 @@ void UnpackLsb12To16(const std::byte* src, size_t count, uint16_t* out)
     const size_t done = avx2 ? UnpackLsb12To16Avx2(s, count, out) : 0;  // even: whole triples
     UnpackLsb12To16Scalar(s + done / 2 * 3, count - done, out + done);
 }
+
 void UnpackLsb10To16(const std::byte* src, size_t count, uint16_t* out)
 {
     UnpackLsb10<6>(src, count, out);
